@@ -1,0 +1,119 @@
+// dtdmerge: copies a DTD to standard output, inserts "entity.ent" after the doctype entity line
+// and replaces the id and idref attribute rows by fixed rows. This header holds the run state
+// that the steps share: the settings, the input position, the output and the run end.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <regex.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Limits that are behaviour, not buffer sizes.
+constexpr std::size_t max_line_chars = 18998;  // longest line before its line break
+constexpr int line_buffer_size = 19000;        // the limit the "line too long" message names
+constexpr std::size_t max_fields = 4000;       // most fields an input line may have
+
+// ---- settings (command_line.cpp) ----
+
+enum class split_mode {
+  blanks,       // the single blank: runs of blanks, tabs and line breaks
+  single_char,  // any other single character, taken literally
+  every_char,   // the empty text: every character is a field
+  regex         // a longer text: an extended regular expression
+};
+
+struct regex_deleter {
+  void operator()(regex_t* pattern) const;
+};
+
+struct field_separator {
+  split_mode mode = split_mode::blanks;
+  char literal = ' ';                                // the separator of single_char
+  std::shared_ptr<regex_t> pattern;                  // the compiled expression of regex
+};
+
+struct record_separator {
+  bool paragraph = false;  // records end at blank lines; a line break also splits fields
+  char terminator = '\n';  // the character that ends a record otherwise
+};
+
+extern field_separator FS;   // how a line is cut into fields; set by an FS= operand
+extern record_separator RS;  // what ends a line; set by an RS= operand
+extern std::string ORS;      // written after every copied line; set by an ORS= operand
+
+// Where the leading arguments end. rejected is the index of an argument that looks like an
+// option (the program has none), or -1.
+struct leading_arguments {
+  int first_operand;
+  int rejected;
+};
+
+leading_arguments scan_leading_arguments(int argc, char* const* argv);
+[[noreturn]] void reject_option(const char* argument);
+std::string decode_escapes(std::string_view text);
+bool choose_field_separator(std::string_view value, field_separator& result, std::string& problem);
+record_separator choose_record_separator(std::string_view value);
+void apply_assignment(std::string_view operand);
+void reset_settings();
+
+// ---- fields (field_splitter.cpp) ----
+
+// Walks the fields of one record; next_field hands them out in order.
+struct field_cursor {
+  std::string_view record;
+  const field_separator* separator;
+  bool paragraph;
+  std::size_t pos = 0;
+  bool done = false;    // the last field has been handed out (single_char and regex)
+  std::string scratch;  // NUL-terminated copy of the record for the regular expression
+};
+
+struct record_fields {
+  std::string_view field1;
+  std::string_view field3;
+  bool too_many = false;  // more than max_fields fields
+};
+
+field_cursor start_fields(std::string_view record, const field_separator& separator, bool paragraph);
+bool next_field(field_cursor& cursor, std::string_view& field);
+record_fields split_record(std::string_view record, const field_separator& separator, bool paragraph);
+
+// ---- input (record_reader.cpp) ----
+
+void set_operands(char* const* first, char* const* last);
+bool read_next_record(std::string_view& record);
+int read_entity_line(std::string_view& line);
+void close_inputs();
+std::string describe_input_position();
+
+extern long long NR;  // input lines read so far (entity-file lines do not count); the reader
+
+// ---- output (output_writer.cpp) ----
+
+enum class write_kind { print, printf_row };
+
+void write_line(std::string_view line);
+void write_fixed_row(std::string_view row);
+void finish_output();
+void flush_output_quietly();
+void reset_output(int fd);
+
+// ---- messages and the end of a run (messages.cpp) ----
+
+// Thrown by end_run and caught in run_dtdmerge: the run is over with this exit status.
+struct run_end {
+  int status;
+};
+
+extern std::string program_name;  // argv[0] as given, the head of every message
+extern int exit_status;           // 1 once an input file failed to open
+
+[[noreturn]] void end_run(int status, const std::string& message);
+[[noreturn]] void stop_run(std::string_view text, int error_number = 0);
+void warn_input_file(std::string_view name, int error_number);
+
+// ---- the run (main.cpp) ----
+
+int run_dtdmerge(int argc, char** argv);

@@ -1,0 +1,176 @@
+// The attribute section: simple lines, blocks of indented lines, and the search by element.
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "skelmar.h"
+
+attribute_node* attribute0 = nullptr;
+attribute_node* attributen = nullptr;
+std::int16_t attr_state = 16;
+std::string attr_elem_name;
+
+namespace {
+
+constexpr std::int16_t simple_state = 16;
+constexpr std::int16_t block_state = 17;
+constexpr std::int16_t header_state = 18;
+
+// Declared value and default of every simple-line attribute, and of a block line without them.
+const std::string default_attr_value = "CDATA";
+const std::string default_attribute = "#IMPLIED";
+
+std::size_t extract_attribute(const std::string& text, std::size_t from, std::string& out) {
+  return extract_token(text, from, out, ' ');
+}
+
+std::size_t extract_paren(const std::string& text, std::size_t from, std::string& out) {
+  return extract_token(text, from, out, ')');
+}
+
+void fill_field(std::string& field, const std::string& text, const char* message) {
+  try {
+    field = text;
+  } catch (const std::bad_alloc&) {
+    fatal(stdout, 1, message);
+  }
+}
+
+void append_attribute(attribute_node* record) {
+  if (!attribute0) {
+    attribute0 = attributen = record;
+    return;
+  }
+  link_attribute(record);
+}
+
+// Reads the declared value that stands at from; returns where the default begins.
+std::size_t extract_attr_value(const std::string& text, std::size_t from, std::string& value) {
+  value.clear();
+  if (from < text.size() && text[from] == ' ') return skip_leading_blanks(text, from);
+  if (from < text.size() && text[from] == '(') return extract_paren(text, from, value);
+  std::size_t rest = extract_attribute(text, from, value);
+  if (!validate_lookup_table(attr_val_table, value))
+    put_text(stdout, "extract_attr_value:\n  Table: attr_val_table\n  Value: " + value + "\n");
+  return rest;
+}
+
+// Reads the default: the rest of the line after the blanks at from.
+void extract_attr_default(const std::string& text, std::size_t from, std::string& value) {
+  value = text.substr(skip_leading_blanks(text, from));
+  if (validate_lookup_table(attr_default_table, value)) return;
+  if (!value.empty() && value[0] == '"') return;
+  put_text(stdout, "extract_attr_default:\n  Table: attr_default_table\n  Value: " + value + "\n");
+}
+
+}  // namespace
+
+std::size_t skip_leading_blanks(const std::string& text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') ++from;
+  return from;
+}
+
+std::size_t extract_token(const std::string& text, std::size_t from, std::string& out,
+                          char delimiter) {
+  out.clear();
+  std::size_t i = from;
+  for (; i < text.size() && text[i] != delimiter; ++i) out += text[i];
+  if (i == text.size()) return i;
+  if (delimiter != ' ') out += delimiter;
+  return i + 1;
+}
+
+std::size_t extract_name(const std::string& text, std::string& name) {
+  if (!text.empty() && text[0] == ' ') return skip_leading_blanks(text, 0);
+  attr_state = simple_state;
+  std::size_t end = text.find(' ');
+  if (end == std::string::npos) {
+    name = text;
+    attr_state = header_state;
+    return text.size();
+  }
+  name = text.substr(0, end);
+  std::size_t rest = skip_leading_blanks(text, end + 1);
+  if (rest == text.size()) attr_state = header_state;
+  return rest;
+}
+
+void load_attribute() {
+  std::size_t rest = extract_name(in_buff, attr_elem_name);
+  if (attr_state == header_state) {
+    attr_state = block_state;
+    return;
+  }
+  if (!lookup_element(attr_elem_name))
+    put_text(stdout, "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n");
+  const std::string text = in_buff.substr(rest);
+  if (attr_state == simple_state)
+    process_simple_attr(text, attr_elem_name);
+  else
+    process_complex_attr(text, attr_elem_name);
+}
+
+void process_simple_attr(const std::string& rest, const std::string& elem_name) {
+  std::string word;
+  std::size_t at = 0;
+  for (;;) {
+    at = extract_attribute(rest, at, word);
+    if (word.empty()) return;  // two blanks in a row end the list
+    append_attribute(create_attribute(elem_name, word, default_attr_value, default_attribute));
+  }
+}
+
+void process_complex_attr(const std::string& rest, const std::string& elem_name) {
+  std::string attr_name;
+  std::size_t at = extract_attribute(rest, 0, attr_name);
+  if (attr_name.empty()) {
+    put_text(stdout, "process_complex_attr: No attribute name specified!\n");
+    return;
+  }
+  std::string value;
+  at = extract_attr_value(rest, at, value);
+  if (value.empty()) {
+    if (attr_name == "ID" || attr_name == "id")
+      value = "ID";
+    else if (attr_name == "IDREF" || attr_name == "idref")
+      value = "IDREF";
+    else
+      value = default_attr_value;
+  }
+  std::string default_value;
+  extract_attr_default(rest, at, default_value);
+  if (default_value.empty()) default_value = default_attribute;
+  append_attribute(create_attribute(elem_name, attr_name, value, default_value));
+}
+
+attribute_node* create_attribute(const std::string& elem_name, const std::string& attr_name,
+                                 const std::string& decl_value, const std::string& default_value) {
+  attribute_node* record = nullptr;
+  try {
+    record = new attribute_node;
+  } catch (const std::bad_alloc&) {
+    fatal(stdout, 1, "create_attribute cannot alloc memory for temp\n");
+  }
+  try {
+    fill_field(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
+    fill_field(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
+    fill_field(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
+    fill_field(record->default_value, default_value,
+               "create_attribute cannot alloc memory for default_tmp\n");
+  } catch (...) {
+    delete record;
+    throw;
+  }
+  return record;
+}
+
+void link_attribute(attribute_node* record) {
+  attributen->next = record;
+  attributen = record;
+}
+
+attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* start) {
+  for (attribute_node* record = start; record; record = record->next)
+    if (record->elem_name == name) return record;
+  return nullptr;
+}

@@ -1,0 +1,428 @@
+// The command line, the start and end of a run, and the run's sequence of steps.
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <langinfo.h>
+#include <limits>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "skelmar.h"
+
+std::int16_t verbose = 0;
+std::int16_t quiet = 0;
+std::int16_t list_elem = 0;
+std::int16_t long_names = 0;
+std::int16_t short_ref = 0;
+std::int16_t entity_file = 0;
+std::int16_t entity_elements = 0;
+std::int16_t minimize = 0;
+std::int16_t SGML_declaration = 0;
+std::int16_t tag_width = 8;
+std::int16_t type_output = type_dtd;
+std::string minimization = " - - ";
+std::string default_separator = ",";
+std::string default_occurrance;
+const std::string file_entity = "entity.ent";
+const std::string ptitle = "SKELMAR V2.3";
+const std::string pdate = "Mar 07 1995";
+std::string file_in;
+std::string file_out;
+
+std::FILE* fd_in = nullptr;
+std::FILE* fd_out = nullptr;
+std::FILE* fd_entity = nullptr;
+std::string in_buff;
+std::string out_buff;
+
+namespace {
+
+// Parts of the input name, kept from the first file argument until the output name is derived.
+std::string in_drive;
+std::string in_dir;
+std::string in_name;
+std::string in_ext;
+std::int16_t input_seen = 0;
+
+// One row per output type: the code the option letters store, the extension of a derived
+// output name, and the generator that writes the output.
+struct output_type {
+  std::int16_t code;
+  const char* extension;
+  void (*generator)();
+};
+
+constexpr output_type output_types[] = {
+    {type_app, ".app", nullptr},
+    {type_dtd, ".dtd", nullptr},
+    {type_entities, ".dtd", nullptr},
+    {type_omni, ".xom", nullptr},
+    {type_dd, ".sgm", nullptr},
+    {type_awk_refs, ".awk", nullptr},
+    {type_awk_names, ".awk", nullptr},
+};
+
+const output_type& lookup_output_type(std::int16_t code) {
+  for (const output_type& type : output_types)
+    if (type.code == code) return type;
+  return output_types[1];  // only the option letters store codes, all of them listed above
+}
+
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+template <typename T>
+void delete_list(T*& head) {
+  while (head) {
+    T* next = head->next;
+    delete head;
+    head = next;
+  }
+}
+
+void close_stream(std::FILE*& stream) {
+  if (stream) std::fclose(stream);
+  stream = nullptr;
+}
+
+// The same-file test: true when path names the file that is already open as the input.
+bool is_input_file(const std::string& path) {
+  struct stat input {};
+  struct stat other {};
+  if (fstat(fileno(fd_in), &input) != 0 || stat(path.c_str(), &other) != 0) return false;
+  return input.st_dev == other.st_dev && input.st_ino == other.st_ino;
+}
+
+void open_input() {
+  fd_in = std::fopen(file_in.c_str(), "r");
+  struct stat status {};
+  if (fd_in && fstat(fileno(fd_in), &status) == 0 && S_ISDIR(status.st_mode)) close_stream(fd_in);
+  if (!fd_in) fatal(stderr, 1, "Cannot open input file.\n  " + file_in + "\n");
+}
+
+// Nothing is opened for writing while an output name still points at the description file.
+void refuse_input_as_output() {
+  if (is_input_file(file_out)) fatal(stderr, 1, "Output file is the input file.\n  " + file_out + "\n");
+  if (entity_file && is_input_file(file_entity))
+    fatal(stderr, 1, "Output file is the input file.\n  " + file_entity + "\n");
+}
+
+void open_outputs() {
+  fd_out = std::fopen(file_out.c_str(), "w");
+  if (!fd_out) fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
+  if (!entity_file) return;
+  fd_entity = std::fopen(file_entity.c_str(), "w");
+  if (!fd_entity) fatal(stderr, 1, "Cannot open entity file.\n");
+}
+
+void load_description() {
+  load_line0();
+  while (read_data_line()) load_line();
+  close_stream(fd_in);
+  linen = line0->next;
+  got_eof = 0;
+  record_num = 0;
+}
+
+// Hands every stored line to the loader of its section.
+void interpret_lines() {
+  std::int16_t section = 4;
+  while (read_next_line()) {
+    if (!in_buff.empty() && in_buff[0] == '<') {
+      section = set_rec_type();
+      continue;
+    }
+    if (section == 4)
+      load_element();
+    else if (section == 5)
+      load_attribute();
+    else
+      load_entity();
+  }
+}
+
+// Closes a written file and tells whether everything written reached it.
+bool close_written(std::FILE*& stream) {
+  bool good = std::ferror(stream) == 0;
+  good = std::fflush(stream) == 0 && good;
+  good = std::fclose(stream) == 0 && good;
+  stream = nullptr;
+  return good;
+}
+
+void close_outputs() {
+  if (!close_written(fd_out)) fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
+  if (fd_entity && !close_written(fd_entity)) fatal(stderr, 1, "Cannot write entity file.\n");
+}
+
+bool console_is_utf8() {
+  const char* old = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = old ? old : "C";
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+// The rule under the usage screen: the horizontal line of code page 437 (code 0xC4), shown as
+// U+2500 on a UTF-8 console.
+std::string usage_rule() {
+  constexpr int rule_width = 76;
+  const char* piece = console_is_utf8() ? "\u2500" : "\xC4";
+  std::string rule;
+  for (int i = 0; i < rule_width; ++i) rule += piece;
+  return rule + "\n";
+}
+
+// Waits for one keystroke, unechoed and without Enter, when a person sits at the console.
+void wait_for_key() {
+  if (!isatty(STDIN_FILENO)) return;
+  termios saved {};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    char key = 0;
+    if (read(STDIN_FILENO, &key, 1) < 0) key = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+}
+
+constexpr const char* usage_flags[] = {
+    "-A\t Output .APP file instead of DTD \n",
+    "-C\t Default SGML Decl.\n",
+    "-E\t Show elements.\n",
+    "-G\t Gen. Entity content models\n",
+    "-K\t Gen. OmniMark Program\n",
+    "-L\t Flag long names\n",
+    "-M\t End tag minimization\n",
+    "-N\t Gen. Entity Elements\n",
+    "-O'cc'\t Set default occurs to cc \n",
+    "-P\t Include <p> short ref\n",
+    "-Q\t Quiet mode.\n",
+    "-S'cc'\t Set default separator to cc \n",
+    "-T'nn'\t Set max tag len to n\n",
+    "-V\t Verbose mode.\n",
+    "-W\t Gen. AWK Entity Replacement Prog.\n",
+    "-Y       Gen. Data Dictionary\n",
+    "-X       Write Entity entries only\n",
+    "-Z\t Gen. AWK Replacement Prog.\n",
+};
+
+constexpr const char* usage_notice =
+    "  skelmar turns a description file (an indented outline of element\n"
+    "  names, then optional <ATTRIBUTES> and <ENTITIES> sections) into a\n"
+    "  skeleton DTD or one of its companion files.\n"
+    "  Exit status: 0 after a completed run, 1 after any error.\n";
+
+}  // namespace
+
+[[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message) {
+  std::fflush(stdout);
+  put_text(stream, message);
+  std::fflush(stream);
+  throw run_end{status};
+}
+
+void put_text(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void reset_skelmar() {
+  close_stream(fd_in);
+  close_stream(fd_out);
+  close_stream(fd_entity);
+  delete_list(line0);
+  linen = nullptr;
+  got_eof = 0;
+  record_num = 0;
+  delete_list(element0);
+  elementn = nullptr;
+  element_index.clear();
+  delete_list(attribute0);
+  attributen = nullptr;
+  delete_list(entity0);
+  entityn = nullptr;
+  entity_index.clear();
+  verbose = quiet = list_elem = long_names = short_ref = 0;
+  entity_file = entity_elements = minimize = SGML_declaration = 0;
+  tag_width = 8;
+  type_output = type_dtd;
+  minimization = " - - ";
+  default_separator = ",";
+  default_occurrance.clear();
+  file_in.clear();
+  file_out.clear();
+  in_drive.clear();
+  in_dir.clear();
+  in_name.clear();
+  in_ext.clear();
+  input_seen = 0;
+  in_buff.clear();
+  out_buff.clear();
+  attr_state = 16;
+  attr_elem_name.clear();
+  trace_count = 0;
+  attlist_elem.clear();
+  attlist_open = 0;
+}
+
+int run_skelmar(int argc, char** argv) {
+  int status = 0;
+  try {
+    reset_skelmar();
+    parse_cmd_line_options(argc, argv);
+    init_skelmar();
+    interpret_lines();
+    if (verbose) {
+      dump_elements();
+      dump_entities();
+      dump_attributes();
+    }
+    if (auto generator = lookup_output_type(type_output).generator) generator();
+    close_outputs();
+    put_text(stdout, "End of run.\n");
+  } catch (const run_end& end) {
+    status = end.status;
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    put_text(stdout, "Could not malloc() - out of memory\n");
+    status = 1;
+  }
+  close_stream(fd_in);
+  close_stream(fd_out);
+  close_stream(fd_entity);
+  std::fflush(stdout);
+  return status;
+}
+
+void parse_cmd_line_options(int argc, char** argv) {
+  int files = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (!argument.empty() && argument[0] == '-') {
+      process_1char_options(argument.substr(1));
+      continue;
+    }
+    process_file_args(argv[i]);
+    ++files;
+  }
+  if (files == 0) {
+    put_text(stdout, "parse_cmd_line_options: No files specified!\n");
+    usage();
+    fatal(stdout, 1, "");
+  }
+  if (files > 2) fatal(stdout, 1, "parse_cmd_line_options: Too many files!\n");
+  if (files == 1) process_file_args(nullptr);
+}
+
+void process_1char_options(const std::string& letters) {
+  std::size_t i = 0;
+  while (i < letters.size()) {
+    char letter = upper_ascii(letters[i++]);
+    switch (letter) {
+      case 'A': type_output = type_app; break;
+      case 'C': SGML_declaration = 1; break;
+      case 'D': type_output = type_dtd; break;
+      case 'E': list_elem = 1; break;
+      case 'G': entity_file = 1; break;
+      case 'K': type_output = type_omni; break;
+      case 'L': long_names = 1; break;
+      case 'M': minimization = " - o "; minimize = 1; break;
+      case 'N': entity_elements = 1; break;
+      case 'P': short_ref = 1; break;
+      case 'Q': quiet = 1; break;
+      case 'V': verbose = 1; break;
+      case 'W': type_output = type_awk_refs; quiet = 1; break;
+      case 'X': type_output = type_entities; break;
+      case 'Y': type_output = type_dd; break;
+      case 'Z': type_output = type_awk_names; quiet = 1; break;
+      case 'O':
+      case 'S':
+      case 'T': {
+        std::string value;
+        if (i < letters.size()) {
+          char delimiter = letters[i];
+          i += 1 + extract_string(delimiter, letters, i + 1, value) + 1;
+        }
+        if (letter == 'O') default_occurrance = value;
+        if (letter == 'S') default_separator = value;
+        if (letter == 'T') tag_width = read_tag_width(value);
+        break;
+      }
+      default:
+        usage();
+        fatal(stdout, 1, "");
+    }
+  }
+}
+
+std::size_t extract_string(char delimiter, const std::string& source, std::size_t from,
+                           std::string& destination) {
+  destination.clear();
+  for (std::size_t i = from; i < source.size() && source[i] != delimiter; ++i)
+    destination += source[i];
+  return destination.size();
+}
+
+// Leading blanks, an optional sign, then digits up to the first other character; the low 16 bits
+// of the number are kept. The number is clamped first, so a huge value cannot overflow.
+std::int16_t read_tag_width(const std::string& value) {
+  constexpr long long clamp = std::numeric_limits<std::int32_t>::max();
+  std::size_t i = 0;
+  while (i < value.size() && value[i] == ' ') ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  long long number = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    if (number <= clamp) number = number * 10 + (value[i] - '0');
+  if (number > clamp) number = clamp;
+  if (negative) number = -number;
+  auto bits = static_cast<std::uint16_t>(static_cast<unsigned long long>(number) & 0xFFFFu);
+  return static_cast<std::int16_t>(bits >= 0x8000u ? static_cast<int>(bits) - 0x10000 : bits);
+}
+
+void process_file_args(const char* argument) {
+  if (!argument) {
+    file_out = in_drive + in_dir + in_name + lookup_output_type(type_output).extension;
+    return;
+  }
+  if (input_seen) {
+    file_out = argument;
+    return;
+  }
+  fnsplit(argument, in_drive, in_dir, in_name, in_ext);
+  if (in_ext.empty()) in_ext = ".skm";
+  file_in = in_drive + in_dir + in_name + in_ext;
+  input_seen = 1;
+}
+
+void init_skelmar() {
+  put_text(stdout, "\n" + ptitle + "\n" + pdate + "\n\n");
+  open_input();
+  refuse_input_as_output();
+  open_outputs();
+  load_description();
+}
+
+void usage() {
+  put_text(stdout, "\n" + ptitle + "\t" + pdate + "\n");
+  put_text(stdout, "\n");
+  put_text(stdout, "Usage:   skelmar [-flags] file_in file_out\n\n");
+  put_text(stdout, "Where:\n");
+  put_text(stdout, "flags are:\n");
+  for (const char* line : usage_flags) put_text(stdout, line);
+  put_text(stdout, "Press <Enter> to continue...");
+  std::fflush(stdout);
+  wait_for_key();
+  put_text(stdout, "\n");
+  put_text(stdout, "file_in  is the input filename\n");
+  put_text(stdout, "file_out is the output filename\n\n");
+  put_text(stdout, "\n\n\n\n\n\n\n\n\n\n");
+  put_text(stdout, usage_rule());
+  put_text(stdout, usage_notice);
+}

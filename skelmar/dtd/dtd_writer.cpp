@@ -1,0 +1,8 @@
+// The skeleton DTD and the entity-only output.
+#include <cstdint>
+#include <string>
+
+#include "skelmar.h"
+
+std::string attlist_elem;
+std::int16_t attlist_open = 0;

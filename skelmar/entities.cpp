@@ -1,0 +1,131 @@
+// The entity section: declarations with quoted texts that may run over several lines.
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "skelmar.h"
+
+entity_node* entity0 = nullptr;
+entity_node* entityn = nullptr;
+std::unordered_map<std::string, entity_node*> entity_index;
+
+namespace {
+
+// parse_entity's result for a declaration line without a quoted text.
+constexpr std::int32_t no_text = 0;
+
+void fill_field(std::string& field, const std::string& text, const char* message) {
+  try {
+    field = text;
+  } catch (const std::bad_alloc&) {
+    fatal(stdout, 1, message);
+  }
+}
+
+void index_entity(entity_node* record) { entity_index.emplace(record->name, record); }
+
+void report_no_text(const std::string& name) {
+  put_text(stderr, "load_entity: No quoted text for entity " + name + "\n");
+}
+
+}  // namespace
+
+// Splits the declaration in in_buff into name and quoted text, taking further stored lines while
+// the text is open; returns the entity type, or no_text when no quote follows the name.
+std::int32_t parse_entity(std::string& name, std::string& text) {
+  const std::string line = in_buff;
+  std::int32_t type = general_entity;
+  std::size_t at = skip_leading_blanks(line, 0);
+  if (at < line.size() && line[at] == '%') {
+    type = parameter_entity;
+    ++at;
+  }
+  std::size_t end = line.find(' ', at);
+  name = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  if (end == std::string::npos) return no_text;
+
+  std::size_t open = line.find_first_of("'\"", end + 1);
+  if (open == std::string::npos) return no_text;
+  const char quote = line[open];
+  std::size_t close = line.find(quote, open + 1);
+  if (close != std::string::npos) {
+    text = line.substr(open, close - open + 1);
+    return type;
+  }
+  text = line.substr(open);
+  while (const std::string* next = read_next_data_line()) {
+    close = next->find(quote);
+    if (close != std::string::npos) {
+      text.append(*next, 0, close + 1);
+      return type;
+    }
+    text += *next;
+  }
+  return type;  // the input ended inside the text
+}
+
+entity_node* create_entity(const std::string& name, const std::string& text, std::int32_t type) {
+  if (static_cast<long>(name.size()) > tag_width)
+    put_text(stderr, "create_entity: Element name too long: " + name + "\n");
+  entity_node* record = nullptr;
+  try {
+    record = new entity_node;
+  } catch (const std::bad_alloc&) {
+    fatal(stdout, 1, "create_entity cannot alloc memory for entity\n");
+  }
+  try {
+    fill_field(record->name, name, "create_entity cannot alloc memory for ename\n");
+    fill_field(record->text, text, "create_entity cannot alloc memory for tvalue\n");
+  } catch (...) {
+    delete record;
+    throw;
+  }
+  record->name_len = name.size();
+  record->type = type;
+  return record;
+}
+
+void link_entity(entity_node* record) {
+  entityn->next = record;
+  entityn = record;
+  index_entity(record);
+}
+
+entity_node* lookup_entity(const std::string& name) {
+  auto found = entity_index.find(name);
+  return found == entity_index.end() ? nullptr : found->second;
+}
+
+void load_entity0() {
+  std::string name;
+  std::string text;
+  std::int32_t type = parse_entity(name, text);
+  if (type == no_text) {
+    report_no_text(name);
+    return;
+  }
+  entity0 = entityn = create_entity(name, text, type);
+  index_entity(entity0);
+}
+
+void load_entity() {
+  if (!entity0) {
+    load_entity0();
+    return;
+  }
+  std::string name;
+  std::string text;
+  std::int32_t type = parse_entity(name, text);
+  if (type == no_text) {
+    report_no_text(name);
+    return;
+  }
+  if (!lookup_entity(name)) {
+    link_entity(create_entity(name, text, type));
+    return;
+  }
+  if (!quiet) {
+    put_text(stderr, "Duplicate entity detected! ");
+    put_text(stderr, "Using first definition of " + name + "\n");
+  }
+}
