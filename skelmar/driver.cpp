@@ -47,6 +47,11 @@ std::string in_name;
 std::string in_ext;
 std::int16_t input_seen = 0;
 
+void write_dtd_run() {
+  write_skeleton_dtd();
+  exit_skelmar();
+}
+
 // One row per output type: the code the option letters store, the extension of a derived
 // output name, and the generator that writes the output.
 struct output_type {
@@ -56,13 +61,13 @@ struct output_type {
 };
 
 constexpr output_type output_types[] = {
-    {type_app, ".app", nullptr},
-    {type_dtd, ".dtd", nullptr},
-    {type_entities, ".dtd", nullptr},
-    {type_omni, ".xom", nullptr},
-    {type_dd, ".sgm", nullptr},
-    {type_awk_refs, ".awk", nullptr},
-    {type_awk_names, ".awk", nullptr},
+    {type_app, ".app", write_app_file},
+    {type_dtd, ".dtd", write_dtd_run},
+    {type_entities, ".dtd", write_entities},
+    {type_omni, ".xom", write_omni_program},
+    {type_dd, ".sgm", write_dd},
+    {type_awk_refs, ".awk", write_awk_program},
+    {type_awk_names, ".awk", write_awk_program},
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
@@ -283,7 +288,7 @@ int run_skelmar(int argc, char** argv) {
       dump_entities();
       dump_attributes();
     }
-    if (auto generator = lookup_output_type(type_output).generator) generator();
+    lookup_output_type(type_output).generator();
     close_outputs();
     put_text(stdout, "End of run.\n");
   } catch (const run_end& end) {

@@ -6,3 +6,7 @@
 
 std::string attlist_elem;
 std::int16_t attlist_open = 0;
+
+void write_skeleton_dtd() {}
+void write_entities() {}
+void exit_skelmar() {}

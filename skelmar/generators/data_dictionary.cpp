@@ -1,0 +1,3 @@
+#include "skelmar.h"
+
+void write_dd() {}
