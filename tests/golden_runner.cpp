@@ -119,6 +119,7 @@ struct golden_case {
   std::string stdin_text;
   std::vector<std::pair<std::string, std::string>> expected_files;
   std::vector<std::string> absent;
+  std::vector<std::string> present;
   std::string expected_stdout;
   std::string expected_stderr;
   int expected_status = 0;
@@ -160,6 +161,8 @@ golden_case parse_case(const fs::path& path) {
       result.expected_files.emplace_back(rest, text);
     else if (kind == "absent")
       result.absent.push_back(rest);
+    else if (kind == "exists")
+      result.present.push_back(rest);
     else if (kind == "stdout")
       result.expected_stdout = text;
     else if (kind == "stderr")
@@ -279,6 +282,7 @@ TEST_P(golden, matches) {
     EXPECT_EQ(show(read_file(work / name)), show(text)) << "file " << name;
   }
   for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(work / name)) << name << " exists";
+  for (const std::string& name : c.present) EXPECT_TRUE(fs::exists(work / name)) << name << " missing";
 
   std::error_code ignored;
   fs::permissions(root, fs::perms::all, fs::perm_options::add, ignored);
