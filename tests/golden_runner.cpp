@@ -204,7 +204,17 @@ run_result run_program(const golden_case& c, const fs::path& work, const fs::pat
   const fs::path in_path = scratch / "stdin";
   write_file(in_path, c.stdin_text);
   std::string program = program_path(c.program);
-  std::vector<std::string> argv_text{c.program};
+  // GOLDEN_WRAPPER (for example "valgrind -q --error-exitcode=99") runs each program under a tool.
+  std::vector<std::string> argv_text;
+  if (const char* wrapper = std::getenv("GOLDEN_WRAPPER")) argv_text = split_blanks(wrapper);
+  const bool wrapped = !argv_text.empty();
+  if (wrapped) {
+    // The tool finds the program on PATH, so that its argv[0] stays the bare name.
+    argv_text.push_back(c.program);
+    program = argv_text.front();
+  } else {
+    argv_text.push_back(c.program);
+  }
   argv_text.insert(argv_text.end(), c.args.begin(), c.args.end());
 
   pid_t child = fork();
@@ -218,6 +228,10 @@ run_result run_program(const golden_case& c, const fs::path& work, const fs::pat
     dup2(out, 1);
     dup2(err, 2);
     setenv("LC_ALL", "C.UTF-8", 1);
+    if (wrapped) {
+      std::string path = fs::path(program_path(c.program)).parent_path().string();
+      setenv("PATH", (path + ":" + std::getenv("PATH")).c_str(), 1);
+    }
     for (const std::string& assignment : c.env) {
       std::size_t eq = assignment.find('=');
       setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
@@ -225,7 +239,7 @@ run_result run_program(const golden_case& c, const fs::path& work, const fs::pat
     std::vector<char*> argv;
     for (std::string& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   run_result result;
