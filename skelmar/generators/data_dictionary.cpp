@@ -1,3 +1,71 @@
+// The data dictionary (output type 15, option Y): one entry per element, carrying its name, its
+// content model and its attribute names, with empty fields that the user fills in by hand. With
+// option M every end tag but that of ELEMENT is left out.
+#include <string>
+
 #include "skelmar.h"
 
-void write_dd() {}
+namespace {
+
+// A field holding a text on the start tag's line: <TAG>text</TAG>, or <TAG>text with -M.
+void write_dd_field(const std::string& tag, const std::string& text) {
+  out_buff = "<" + tag + ">" + text;
+  if (!minimize) out_buff += "</" + tag + ">";
+  out_buff += "\n";
+  put_text(fd_out, out_buff);
+}
+
+// A field left for the user: the start tag and the end tag on lines of their own.
+void write_dd_blank_field(const std::string& tag) {
+  put_text(fd_out, "<" + tag + ">\n");
+  if (!minimize) put_text(fd_out, "</" + tag + ">\n");
+}
+
+// The model closed once: its last character, whatever it is, gives way to ")". An open model
+// "(a,b," becomes "(a,b)", the leaf model "(#PCDATA)" stays as it is, and an empty group "("
+// becomes ")". No keyword is put in place of a group and the line is never wrapped.
+std::string build_dd_model(const element_node* element) {
+  std::string model;
+  create_content_model(element, model);
+  if (!model.empty()) model.pop_back();
+  return model + ")";
+}
+
+void write_dd_entry(const element_node* element) {
+  if (verbose) put_text(stdout, element->name + " \n");
+  put_text(fd_out, "<ELEMENT>\n");
+  write_dd_field("TAG", element->name);
+  write_dd_blank_field("NAME");
+  write_dd_blank_field("DESC");
+  write_dd_blank_field("CONTENT");
+  write_dd_field("MODEL", build_dd_model(element));
+  write_dd_attribs(element);
+  write_dd_blank_field("EXAMPLE");
+  write_dd_blank_field("SEEALSO");
+  put_text(fd_out, "</ELEMENT>\n");
+}
+
+}  // namespace
+
+void write_dd() {
+  put_text(fd_out, "<DATA-DICTIONARY>\n");
+  write_dd_elements();
+  put_text(fd_out, "</DATA-DICTIONARY>\n");
+}
+
+// Every element line gets an entry, repeated ones included, except the content keywords
+// (#PCDATA, CDATA, RCDATA, ANY, EMPTY, or an empty name), which show up in their parent's model.
+void write_dd_elements() {
+  for (const element_node* element = element0; element; element = element->next)
+    if (!validate_lookup_table(content_model_table, element->name)) write_dd_entry(element);
+}
+
+void write_dd_attribs(const element_node* element) {
+  attribute_node* attribute = lookup_elem_attribute(element->name, attribute0);
+  if (!attribute) {
+    write_dd_field("ATTRIB", "N/A");
+    return;
+  }
+  for (; attribute; attribute = lookup_elem_attribute(element->name, attribute->next))
+    write_dd_field("ATTRIB", attribute->attr_name);
+}
