@@ -1,12 +1,14 @@
 // The attribute section: simple lines, blocks of indented lines, and the search by element.
 #include <cstdio>
 #include <new>
+#include <algorithm>
 #include <string>
 
 #include "skelmar.h"
 
 attribute_node* attribute0 = nullptr;
 attribute_node* attributen = nullptr;
+std::unordered_map<std::string, std::vector<attribute_node*>> attribute_index;
 std::int16_t attr_state = 16;
 std::string attr_elem_name;
 
@@ -36,8 +38,14 @@ void fill_field(std::string& field, const std::string& text, const char* message
   }
 }
 
+void index_attribute(attribute_node* record) {
+  record->position = attributen ? attributen->position + 1 : 0;
+  attribute_index[record->elem_name].push_back(record);
+}
+
 void append_attribute(attribute_node* record) {
   if (!attribute0) {
+    index_attribute(record);
     attribute0 = attributen = record;
     return;
   }
@@ -165,12 +173,21 @@ attribute_node* create_attribute(const std::string& elem_name, const std::string
 }
 
 void link_attribute(attribute_node* record) {
+  index_attribute(record);
   attributen->next = record;
   attributen = record;
 }
 
+// The first record of the element from start on: the element's records are kept in list order,
+// so the one at or after start's place is found by a binary search.
 attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* start) {
-  for (attribute_node* record = start; record; record = record->next)
-    if (record->elem_name == name) return record;
-  return nullptr;
+  if (!start) return nullptr;
+  auto found = attribute_index.find(name);
+  if (found == attribute_index.end()) return nullptr;
+  const std::vector<attribute_node*>& records = found->second;
+  auto at = std::lower_bound(records.begin(), records.end(), start->position,
+                             [](const attribute_node* record, std::size_t position) {
+                               return record->position < position;
+                             });
+  return at == records.end() ? nullptr : *at;
 }

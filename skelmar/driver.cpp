@@ -250,6 +250,7 @@ void reset_skelmar() {
   element_index.clear();
   delete_list(attribute0);
   attributen = nullptr;
+  attribute_index.clear();
   delete_list(entity0);
   entityn = nullptr;
   entity_index.clear();

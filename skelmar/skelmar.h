@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -36,6 +37,7 @@ struct attribute_node {  // one attribute of one element
   std::string decl_value;
   std::string default_value;
   attribute_node* next = nullptr;
+  std::size_t position = 0;  // place in the attribute list, counted from 0
 };
 
 constexpr std::int32_t general_entity = 7;
@@ -61,6 +63,8 @@ extern element_node* elementn;  // tail of the element list
 extern std::unordered_map<std::string, element_node*> element_index;  // first record per name
 extern attribute_node* attribute0;  // head of the attribute list
 extern attribute_node* attributen;  // tail of the attribute list
+extern std::unordered_map<std::string, std::vector<attribute_node*>> attribute_index;  // records
+                                                                // of each element, in list order
 extern entity_node* entity0;  // head of the entity list
 extern entity_node* entityn;  // tail of the entity list
 extern std::unordered_map<std::string, entity_node*> entity_index;  // record per entity name
