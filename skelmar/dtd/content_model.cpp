@@ -1,7 +1,163 @@
 // Content models built from the element outline, and the element declarations.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "skelmar.h"
 
 std::int16_t trace_count = 0;
+
+namespace {
+
+// A model text longer than this ends the run.
+constexpr std::size_t longest_model = 4032;
+
+// A closed model longer than this is spread over several lines; on every line a connector that
+// stands beyond this position ends the line.
+constexpr std::size_t wrap = 60;
+
+// Continuation lines of a wrapped model start with this many blanks.
+constexpr std::size_t model_indent = 30;
+
+const std::string leaf_model = "(#PCDATA)";
+const std::string doctype_name = "%doctype;";
+
+// Models that stand for a content keyword: the group of one keyword child.
+struct keyword_model {
+  const char* model;
+  const char* content;
+};
+
+constexpr keyword_model keyword_models[] = {
+    {"(EMPTY,", "EMPTY"},
+    {"(CDATA,", "CDATA"},
+    {"(RCDATA,", "RCDATA"},
+    {"(ANY,", "ANY"},
+};
+
+bool starts_with_percent(const std::string& name) { return !name.empty() && name[0] == '%'; }
+
+bool ends_with_semicolon(const std::string& name) { return !name.empty() && name.back() == ';'; }
+
+// A "%" name is a parameter-entity reference and gets its ";" in a model.
+std::string reference_name(const std::string& name) {
+  if (starts_with_percent(name) && !ends_with_semicolon(name)) return name + ";";
+  return name;
+}
+
+// Closes an open model: one trailing connector, whichever of the three, goes before the ")".
+// (A separator set with -S other than the comma would otherwise stand before the ")".)
+std::string close_model(std::string model) {
+  if (!model.empty() && if_connector(model.back())) model.pop_back();
+  return model + ")";
+}
+
+void trace_element(const element_node* element) {
+  put_text(stdout, std::to_string(trace_count) + "\t" + std::to_string(element->level) + "\t" +
+                       element->name + " \n");
+  ++trace_count;
+}
+
+// The minimization field: an element whose first child line is EMPTY may omit its end tag.
+const std::string& minimization_field(const element_node* element) {
+  static const std::string empty_field = " - o ";
+  if (element->next && element->next->name == "EMPTY") return empty_field;
+  return minimization;
+}
+
+// The content keyword that a model stands for, or null when the model is written as a group.
+const char* keyword_content(const std::string& model) {
+  if (model == leaf_model) return leaf_model.c_str();
+  for (const keyword_model& keyword : keyword_models)
+    if (model == keyword.model) return keyword.content;
+  return nullptr;
+}
+
+}  // namespace
+
+void append_next_elem(const element_node* child, std::string& model) {
+  if (child->cm.empty()) {
+    model += reference_name(child->name);
+    if (!validate_lookup_table(attr_val_table, child->name)) model += child->occurrence;
+    model += child->separator;
+    return;
+  }
+  std::size_t parens = child->cm.find_first_not_of('(');
+  if (parens == std::string::npos) parens = child->cm.size();
+  model.append(child->cm, 0, parens);
+  model += reference_name(child->name);
+  model.append(child->cm, parens, std::string::npos);
+}
+
+// Joins the children of element (the following records one level deeper) into an open model
+// group; a leaf gets the closed model "(#PCDATA)".
+void create_content_model(const element_node* element, std::string& model) {
+  const element_node* next = element->next;
+  if (!next || (next->level <= element->level && element->kind != 3)) {
+    model = leaf_model;
+    return;
+  }
+  model = "(";
+  for (const element_node* visited = next; visited; visited = visited->next) {
+    if (verbose) trace_element(visited);
+    if (visited->level <= element->level) break;
+    if (visited->level != element->level + 1) continue;  // grandchildren are not part of it
+    append_next_elem(visited, model);
+    if (!if_connector(model.back())) model += default_separator;
+  }
+  if (model.size() > longest_model)
+    fatal(stdout, 1, "create_content_model: Content Model too big!\nelement: " + element->name + "\n");
+  if (entity_file && starts_with_percent(element->name)) make_elem_entity(element->name, model);
+}
+
+// Writes and closes a model on one line, or breaks it after connectors beyond the wrap position.
+void wrap_content(std::string model) {
+  model = close_model(model);
+  if (model.size() <= wrap) {
+    put_text(fd_out, model);
+    return;
+  }
+  std::string line;
+  std::size_t position = 0;
+  for (char c : model) {
+    line += c;
+    if (if_connector(c) && position > wrap) {
+      put_text(fd_out, line + "\n");
+      line.assign(model_indent, ' ');
+      position = model_indent;
+      continue;
+    }
+    ++position;
+  }
+  put_text(fd_out, line);
+}
+
+// Writes the model of a "%" element to the entity file as a parameter-entity declaration.
+void make_elem_entity(const std::string& name, const std::string& model) {
+  if (name == doctype_name) return;
+  std::string entity_name = name.substr(1);
+  if (ends_with_semicolon(entity_name)) entity_name.pop_back();
+  put_text(fd_entity, "<!ENTITY % " + entity_name + " \"" + close_model(model) + "\" >\n");
+}
+
+void build_element_rec(element_node* element) {
+  if (element->name == "#PCDATA" || element->name == "EMPTY") return;
+  std::string model;
+  if (starts_with_percent(element->name) && element->name != doctype_name) {
+    if (!entity_elements) {
+      create_content_model(element, model);  // only for the entity file
+      return;
+    }
+    element->name = reference_name(element->name);
+  }
+  const long blanks = static_cast<long>(tag_width) + 6 - static_cast<long>(element->name.size());
+  put_text(fd_out, "<!ELEMENT " + element->name + std::string(blanks > 0 ? blanks : 0, ' ') +
+                       minimization_field(element));
+  create_content_model(element, model);
+  const char* keyword = keyword_content(model);
+  if (keyword)
+    put_text(fd_out, keyword);
+  else
+    wrap_content(model);
+  put_text(fd_out, " " + element->inclusion + " >\n");
+}

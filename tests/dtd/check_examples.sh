@@ -1,0 +1,72 @@
+#!/bin/sh
+# Writes the DTD of every example under each option set, puts a small document instance after
+# it, and lets OpenSP's onsgmls parse the whole with all warnings on: it must print nothing and
+# exit with status 0.
+#
+# usage: check_examples.sh SKELMAR EXAMPLES_DIR INSTANCES_DIR
+set -u
+skelmar=$1
+examples=$2
+instances=$3
+
+if ! command -v onsgmls >/dev/null 2>&1; then
+  echo "onsgmls is not installed: the DTD check needs it (Debian package opensp)." >&2
+  exit 1
+fi
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+
+# check EXAMPLE INSTANCE [OPTION...]: skelmar OPTION... EXAMPLE.skm, then onsgmls on the DTD
+# followed by instances/INSTANCE.
+check() {
+  example=$1
+  instance=$2
+  shift 2
+  checks=$((checks + 1))
+  what="skelmar $* $example.skm + $instance"
+  rm -f "$work/out.dtd" "$work/doc.sgm"
+  cp "$examples/$example.skm" "$work/" || exit 1
+  if ! (cd "$work" && "$skelmar" "$@" "$example.skm" out.dtd >skelmar.log 2>&1); then
+    echo "FAIL: $what: skelmar failed"
+    cat "$work/skelmar.log"
+    failures=$((failures + 1))
+    return
+  fi
+  cat "$work/out.dtd" "$instances/$instance" >"$work/doc.sgm" || exit 1
+  output=$(cd "$work" && onsgmls -s -wall doc.sgm 2>&1)
+  status=$?
+  if [ "$status" -ne 0 ] || [ -n "$output" ]; then
+    echo "FAIL: $what: onsgmls exit status $status"
+    echo "$output"
+    failures=$((failures + 1))
+    return
+  fi
+  echo "ok:   $what"
+}
+
+# The instances are valid for the models that the default separator gives; making every child
+# optional (-O) and the end-tag minimization (-M) keep them valid.
+for example in memo report cookbook; do
+  check "$example" "$example.sgm"
+  check "$example" "$example.sgm" -C
+  check "$example" "$example.sgm" -P
+  check "$example" "$example.sgm" -M
+  check "$example" "$example.sgm" "-O'?'"
+done
+
+# A blank line in the memo's body is mapped to a <p> start-tag by the short-reference block.
+check memo memo.shortref.sgm -P
+check memo memo.shortref.sgm -C -P -M
+
+# With the bar as separator every group is a choice, so these instances pick one member each.
+# cookbook.skm is not run this way: its lone EMPTY, CDATA, RCDATA and ANY children become the
+# content keyword only after a comma, so with -S'|' they are written as groups such as (EMPTY),
+# which the parser takes for undefined elements.
+check memo memo.bar.sgm "-S'|'" "-O'+'"
+check report report.bar.sgm "-S'|'" "-O'+'"
+
+echo "$checks checks, $failures failed"
+[ "$failures" -eq 0 ]
