@@ -30,8 +30,8 @@ struct regex_deleter {
 
 struct field_separator {
   split_mode mode = split_mode::blanks;
-  char literal = ' ';                                // the separator of single_char
-  std::shared_ptr<regex_t> pattern;                  // the compiled expression of regex
+  char literal = ' ';                 // the separator of single_char
+  std::shared_ptr<regex_t> pattern;   // the compiled expression of regex
 };
 
 struct record_separator {
@@ -78,7 +78,8 @@ struct record_fields {
 
 field_cursor start_fields(std::string_view record, const field_separator& separator, bool paragraph);
 bool next_field(field_cursor& cursor, std::string_view& field);
-record_fields split_record(std::string_view record, const field_separator& separator, bool paragraph);
+record_fields split_record(std::string_view record, const field_separator& separator, bool paragraph,
+                           std::size_t last_needed = 3);
 
 // ---- input (record_reader.cpp) ----
 
@@ -96,6 +97,7 @@ enum class write_kind { print, printf_row };
 
 void write_line(std::string_view line);
 void write_fixed_row(std::string_view row);
+void flush_output();
 void finish_output();
 void flush_output_quietly();
 void reset_output(int fd);
@@ -113,7 +115,8 @@ extern int exit_status;           // 1 once an input file failed to open
 [[noreturn]] void end_run(int status, const std::string& message);
 [[noreturn]] void stop_run(std::string_view text, int error_number = 0);
 void warn_input_file(std::string_view name, int error_number);
+void report_out_of_memory();
 
-// ---- the run (main.cpp) ----
+// ---- the run (filter.cpp) ----
 
 int run_dtdmerge(int argc, char** argv);

@@ -1,0 +1,152 @@
+// Runs of dtdmerge under conditions that the golden cases cannot set up: failing writes and
+// reads, a directory as standard input, the line and field limits at their edges, reads that
+// come through a pipe, and the program's name as invoked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_command.h"
+
+namespace {
+
+using namespace dtdmerge_test;
+
+const std::string id_row = "                         id           ID        #IMPLIED\n";
+
+struct run_case {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string command;  // a /bin/sh command run in the folder of the files
+  std::string out;
+  std::string err;
+  int status;
+};
+
+std::string repeat_joined(std::size_t count, const std::string& field, const std::string& separator) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : separator) + field;
+  return text;
+}
+
+std::string stop_message(const std::string& position, const std::string& text) {
+  return "dtdmerge: " + position + ": " + text + "\n";
+}
+
+const std::string too_long = "line too long: limit 19000";
+const std::string too_many = "Too many fields (LIMIT: 4000)";
+
+std::vector<run_case> run_cases() {
+  const std::string longest(18998, 'x');
+  const std::string one_more(18999, 'x');
+  std::string near_limit_lines;
+  for (int i = 0; i < 40; ++i) near_limit_lines += std::string(18998 - i % 3, static_cast<char>('a' + i % 26)) + "\n";
+  std::string paragraph_of_lines;
+  while (paragraph_of_lines.size() < 18998 - 9) paragraph_of_lines += "lineabcd\n";  // one field a line
+  paragraph_of_lines += std::string(18998 - paragraph_of_lines.size(), 'z');
+
+  return {
+      {"failed write of copied lines", {{"memo.dtd", "a\nb\nc\n"}}, "dtdmerge memo.dtd > /dev/full", "",
+       stop_message("input lines read: 3, file \"memo.dtd\"", "error on print: No space left on device"), 1},
+      {"failed write of a fixed row", {}, "echo id | dtdmerge > /dev/full", "",
+       stop_message("input lines read: 1, standard input", "error on printf: No space left on device"), 1},
+      {"standard output closed", {{"a.dtd", "a\n"}}, "dtdmerge a.dtd >&-", "",
+       stop_message("input lines read: 1, file \"a.dtd\"", "error on print: Bad file descriptor"), 1},
+      {"standard output closed, nothing written", {{"a.dtd", ""}}, "dtdmerge a.dtd >&-", "", "", 0},
+      {"standard input is a directory", {}, "dtdmerge < .", "",
+       stop_message("input lines read: 0, standard input", "error reading file: Is a directory"), 1},
+      {"operand - is a directory", {{"a.dtd", "a\n"}}, "dtdmerge a.dtd - < .", "a\n",
+       stop_message("input lines read: 1, standard input", "error reading file: Is a directory"), 1},
+      {"read error in an input file", {{"a.dtd", "a\n"}}, "dtdmerge a.dtd /proc/self/mem", "a\n",
+       stop_message("input lines read: 1, file \"/proc/self/mem\"", "error reading file: Input/output error"), 1},
+      {"read error in entity.ent", {{"a.dtd", "a b doctype\nafter\n"}},
+       "ln -s /proc/self/mem entity.ent && dtdmerge a.dtd", "a b doctype\n",
+       stop_message("input lines read: 1, file \"entity.ent\"", "error reading file: Input/output error"), 1},
+      {"name as invoked", {}, "ln -s \"$(command -v dtdmerge)\" ./mine && ./mine -q", "",
+       "Unknown option \"-q\"\nUsage: ./mine\n", 2},
+      {"name as invoked in messages", {}, "ln -s \"$(command -v dtdmerge)\" ./mine && ./mine none", "",
+       "./mine: input file \"none\": No such file or directory\n", 1},
+
+      {"longest line", {{"a.dtd", longest + "\n"}}, "dtdmerge a.dtd", longest + "\n", "", 0},
+      {"longest last line without line break", {{"a.dtd", longest}}, "dtdmerge a.dtd", longest + "\n", "", 0},
+      {"line one too long", {{"a.dtd", "a\n" + one_more + "\nb\n"}}, "dtdmerge a.dtd", "a\n",
+       stop_message("input lines read: 1, file \"a.dtd\"", too_long), 1},
+      {"last line one too long", {{"a.dtd", "a\n" + one_more}}, "dtdmerge a.dtd", "a\n",
+       stop_message("input lines read: 1, file \"a.dtd\"", too_long), 1},
+      {"much too long line", {{"a.dtd", std::string(500000, 'x') + "\n"}}, "dtdmerge a.dtd", "",
+       stop_message("input lines read: 0, file \"a.dtd\"", too_long), 1},
+      {"longest line in entity.ent", {{"entity.ent", longest + "\n"}, {"a.dtd", "a b doctype\nc\n"}},
+       "dtdmerge a.dtd", "a b doctype\n" + longest + "\nc\n", "", 0},
+      {"entity.ent line one too long", {{"entity.ent", "E\n" + one_more + "\n"}, {"a.dtd", "a b doctype\nc\n"}},
+       "dtdmerge a.dtd", "a b doctype\nE\n", stop_message("input lines read: 1, file \"entity.ent\"", too_long), 1},
+      {"lines near the limit through a pipe", {{"a.dtd", near_limit_lines}}, "cat a.dtd | dtdmerge",
+       near_limit_lines, "", 0},
+      {"longest paragraph", {{"a.dtd", "\n\n" + paragraph_of_lines + "\n\n\nb\n\n"}}, "dtdmerge RS= a.dtd",
+       paragraph_of_lines + "\nb\n", "", 0},
+      {"longest paragraph at the end", {{"a.dtd", paragraph_of_lines + "\n\n\n"}}, "dtdmerge RS= a.dtd",
+       paragraph_of_lines + "\n", "", 0},
+      {"paragraph one too long", {{"a.dtd", "a\n\n" + paragraph_of_lines + "z\n\nb\n"}}, "dtdmerge RS= a.dtd",
+       "a\n", stop_message("input lines read: 1, file \"a.dtd\"", too_long), 1},
+      {"last paragraph one too long", {{"a.dtd", paragraph_of_lines + "z\n"}}, "dtdmerge RS= a.dtd", "",
+       stop_message("input lines read: 0, file \"a.dtd\"", too_long), 1},
+
+      {"4000 fields", {{"a.dtd", repeat_joined(4000, "x", " ") + "\n"}}, "dtdmerge a.dtd",
+       repeat_joined(4000, "x", " ") + "\n", "", 0},
+      {"4001 fields", {{"a.dtd", "a\n" + repeat_joined(4001, "x", " ") + "\nb\n"}}, "dtdmerge a.dtd", "a\n",
+       stop_message("input lines read: 2, file \"a.dtd\"", too_many), 1},
+      {"4001 fields starting with id", {{"a.dtd", repeat_joined(4001, "id", "\t") + "\n"}}, "dtdmerge a.dtd", "",
+       stop_message("input lines read: 1, file \"a.dtd\"", too_many), 1},
+      {"4000 fields split at commas", {{"a.dtd", repeat_joined(4000, "", ",") + "\n"}}, "dtdmerge FS=, a.dtd",
+       repeat_joined(4000, "", ",") + "\n", "", 0},
+      {"4001 fields split at commas", {{"a.dtd", repeat_joined(4001, "", ",") + "\n"}}, "dtdmerge FS=, a.dtd", "",
+       stop_message("input lines read: 1, file \"a.dtd\"", too_many), 1},
+      {"4001 fields of one character", {{"a.dtd", std::string(4001, 'c') + "\n"}}, "dtdmerge FS= a.dtd", "",
+       stop_message("input lines read: 1, file \"a.dtd\"", too_many), 1},
+      {"entity.ent lines are not split", {{"entity.ent", repeat_joined(5000, "x", " ") + "\n"}, {"a.dtd", "a b doctype\n"}},
+       "dtdmerge a.dtd", "a b doctype\n" + repeat_joined(5000, "x", " ") + "\n", "", 0},
+      {"standard input only when no file operand", {}, "echo id | dtdmerge ORS=: \"\"", id_row, "", 0},
+  };
+}
+
+TEST(dtdmerge_runs, table) {
+  for (const run_case& c : run_cases()) {
+    SCOPED_TRACE(c.name);
+    scratch_folder folder;
+    for (const auto& [name, text] : c.files) write_file(folder.work / name, text);
+    command_result result = run_command(folder, c.command);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(result.out == c.out) << "standard output differs; size " << result.out.size() << ", expected "
+                                     << c.out.size();
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// A write that fails at a flush in the middle of the run: the lines are all copied lines, so
+// the text is "error on print" whichever flush fails.
+TEST(dtdmerge_runs, failed_write_in_the_middle) {
+  scratch_folder folder;
+  std::string lines;
+  while (lines.size() < 4 * 1024 * 1024) lines += "<!ELEMENT p              - - (#PCDATA)  >\n";
+  write_file(folder.work / "big.dtd", lines);
+  command_result result = run_command(folder, "dtdmerge big.dtd > /dev/full");
+  EXPECT_EQ(result.status, 1);
+  const std::string head = "dtdmerge: input lines read: ";
+  const std::string tail = ", file \"big.dtd\": error on print: No space left on device\n";
+  ASSERT_GT(result.err.size(), head.size() + tail.size());
+  EXPECT_EQ(result.err.substr(0, head.size()), head);
+  EXPECT_EQ(result.err.substr(result.err.size() - tail.size()), tail);
+}
+
+// The filter holds a block and a line, never the input: 200 MB through a pipe must not make it
+// grow anywhere near that size.
+TEST(dtdmerge_runs, memory_does_not_grow_with_the_input) {
+  scratch_folder folder;
+  command_result result = run_command(
+      folder, "yes '                         id           CDATA          #REQUIRED' | head -n 3000000 | dtdmerge | wc -l");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(result.out.find_first_not_of(' ')), "3000000\n");
+  EXPECT_LT(result.max_rss_kib, 32 * 1024) << "largest resident size in KiB";
+}
+
+}  // namespace
