@@ -3,11 +3,12 @@
 # it, and lets OpenSP's onsgmls parse the whole with all warnings on: it must print nothing and
 # exit with status 0.
 #
-# usage: check_examples.sh SKELMAR EXAMPLES_DIR INSTANCES_DIR
+# usage: check_examples.sh SKELMAR EXAMPLES_DIR INSTANCES_DIR DTDMERGE
 set -u
 skelmar=$1
 examples=$2
 instances=$3
+dtdmerge=$4
 
 if ! command -v onsgmls >/dev/null 2>&1; then
   echo "onsgmls is not installed: the DTD check needs it (Debian package opensp)." >&2
@@ -67,6 +68,36 @@ check memo memo.shortref.sgm -C -P -M
 # which the parser takes for undefined elements.
 check memo memo.bar.sgm "-S'|'" "-O'+'"
 check report report.bar.sgm "-S'|'" "-O'+'"
+
+# check_merged EXAMPLE INSTANCE: skelmar -G EXAMPLE, then dtdmerge puts the parameter entities of
+# entity.ent after the doctype line; the merged DTD (and only it) must pass with the instance.
+check_merged() {
+  example=$1
+  instance=$2
+  checks=$((checks + 1))
+  what="skelmar -G $example.skm | dtdmerge + $instance"
+  rm -f "$work"/*.dtd "$work/entity.ent" "$work/doc.sgm"
+  cp "$examples/$example.skm" "$work/" || exit 1
+  if ! (cd "$work" && "$skelmar" -G "$example" >skelmar.log 2>&1 &&
+        "$dtdmerge" "$example.dtd" >merged.dtd 2>dtdmerge.log); then
+    echo "FAIL: $what: skelmar or dtdmerge failed"
+    cat "$work/skelmar.log" "$work/dtdmerge.log"
+    failures=$((failures + 1))
+    return
+  fi
+  cat "$work/merged.dtd" "$instances/$instance" >"$work/doc.sgm" || exit 1
+  output=$(cd "$work" && onsgmls -s -wall doc.sgm 2>&1)
+  status=$?
+  if [ "$status" -ne 0 ] || [ -n "$output" ]; then
+    echo "FAIL: $what: onsgmls exit status $status"
+    echo "$output"
+    failures=$((failures + 1))
+    return
+  fi
+  echo "ok:   $what"
+}
+
+check_merged book book.sgm
 
 echo "$checks checks, $failures failed"
 [ "$failures" -eq 0 ]
