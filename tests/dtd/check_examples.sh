@@ -70,7 +70,8 @@ check memo memo.bar.sgm "-S'|'" "-O'+'"
 check report report.bar.sgm "-S'|'" "-O'+'"
 
 # check_merged EXAMPLE INSTANCE: skelmar -G EXAMPLE, then dtdmerge puts the parameter entities of
-# entity.ent after the doctype line; the merged DTD (and only it) must pass with the instance.
+# entity.ent after the doctype line; the merged DTD (and only it) must pass with the instance,
+# which is one of the examples.
 check_merged() {
   example=$1
   instance=$2
@@ -85,7 +86,7 @@ check_merged() {
     failures=$((failures + 1))
     return
   fi
-  cat "$work/merged.dtd" "$instances/$instance" >"$work/doc.sgm" || exit 1
+  cat "$work/merged.dtd" "$examples/$instance" >"$work/doc.sgm" || exit 1
   output=$(cd "$work" && onsgmls -s -wall doc.sgm 2>&1)
   status=$?
   if [ "$status" -ne 0 ] || [ -n "$output" ]; then
@@ -97,7 +98,7 @@ check_merged() {
   echo "ok:   $what"
 }
 
-check_merged book book.sgm
+check_merged book book-doc.sgm
 
 echo "$checks checks, $failures failed"
 [ "$failures" -eq 0 ]
