@@ -1,0 +1,41 @@
+#!/bin/sh
+# Runs the commands of the README's console blocks in a copy of the examples, with the built
+# programs first on the PATH, and compares what each prints (standard output and standard error)
+# with the lines that follow it in the README.
+#
+# usage: check_readme.sh README EXAMPLES_DIR SKELMAR DTDMERGE
+set -u
+readme=$1
+examples=$2
+skelmar_dir=$(dirname "$3")
+dtdmerge_dir=$(dirname "$4")
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/blocks" "$work/run"
+cp "$examples"/* "$work/run/" || exit 1
+
+# Each command of a console block goes to blocks/N.cmd, the lines after it to blocks/N.out.
+awk -v dir="$work/blocks" '
+  /^```console$/ { inside = 1; next }
+  inside && /^```$/ { inside = 0; next }
+  !inside { next }
+  /^\$ / { n++; print substr($0, 3) > (dir "/" n ".cmd"); printf "" > (dir "/" n ".out"); next }
+  { print > (dir "/" n ".out") }
+' "$readme"
+
+failures=0
+commands=0
+for cmd in "$work"/blocks/*.cmd; do
+  [ -e "$cmd" ] || break
+  commands=$((commands + 1))
+  expected=${cmd%.cmd}.out
+  (cd "$work/run" && PATH="$skelmar_dir:$dtdmerge_dir:$PATH" sh "$cmd" >"$work/actual" 2>&1 </dev/null)
+  if ! cmp -s "$expected" "$work/actual"; then
+    echo "FAIL: \$ $(cat "$cmd")"
+    diff "$expected" "$work/actual"
+    failures=$((failures + 1))
+  fi
+done
+echo "$commands commands, $failures differ from the README"
+[ "$commands" -gt 0 ] && [ "$failures" -eq 0 ]
