@@ -30,13 +30,6 @@ std::size_t extract_paren(const std::string& text, std::size_t from, std::string
   return extract_token(text, from, out, ')');
 }
 
-void fill_field(std::string& field, const std::string& text, const char* message) {
-  try {
-    field = text;
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, message);
-  }
-}
 
 void index_attribute(attribute_node* record) {
   record->position = attributen ? attributen->position + 1 : 0;
@@ -160,10 +153,10 @@ attribute_node* create_attribute(const std::string& elem_name, const std::string
     fatal(stdout, 1, "create_attribute cannot alloc memory for temp\n");
   }
   try {
-    fill_field(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
-    fill_field(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
-    fill_field(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
-    fill_field(record->default_value, default_value,
+    copy_text(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
+    copy_text(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
+    copy_text(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
+    copy_text(record->default_value, default_value,
                "create_attribute cannot alloc memory for default_tmp\n");
   } catch (...) {
     delete record;

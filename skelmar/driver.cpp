@@ -237,6 +237,14 @@ void put_text(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+void copy_text(std::string& field, const std::string& text, const std::string& message) {
+  try {
+    field = text;
+  } catch (const std::bad_alloc&) {
+    fatal(stdout, 1, message);
+  }
+}
+
 void reset_skelmar() {
   close_stream(fd_in);
   close_stream(fd_out);

@@ -47,14 +47,6 @@ bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
 
 std::string record_number() { return std::to_string(record_num); }
 
-// Copies one text into a record field; a failed allocation ends the run with the given message.
-void fill_field(std::string& field, const std::string& text, const std::string& message) {
-  try {
-    field = text;
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, message);
-  }
-}
 
 void index_element(element_node* record) { element_index.emplace(record->name, record); }
 
@@ -135,14 +127,14 @@ element_node* create_element(const std::string& text, std::int16_t level) {
     fatal(stdout, 1, "create_element cannot alloc memory for element\nelement: " + name + "\n" + rec);
   }
   try {
-    fill_field(record->inclusion, inclusion,
+    copy_text(record->inclusion, inclusion,
                "create_element cannot alloc memory for inclusion\ninclusion: " + inclusion + "\n" + rec);
     const std::string tname = "tname: " + name + "\n" + short_rec;
-    fill_field(record->name, name, "create_element cannot alloc memory for tname\n" + tname);
-    fill_field(record->cm, cm, "create_element cannot alloc memory for cm\n" + tname);
-    fill_field(record->separator, default_separator,
+    copy_text(record->name, name, "create_element cannot alloc memory for tname\n" + tname);
+    copy_text(record->cm, cm, "create_element cannot alloc memory for cm\n" + tname);
+    copy_text(record->separator, default_separator,
                "create_element cannot alloc memory for separator\n" + tname);
-    fill_field(record->occurrence, default_occurrance,
+    copy_text(record->occurrence, default_occurrance,
                "create_element cannot alloc memory for occurance\n" + tname);
   } catch (...) {
     delete record;

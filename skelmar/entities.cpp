@@ -14,18 +14,16 @@ namespace {
 // parse_entity's result for a declaration line without a quoted text.
 constexpr std::int32_t no_text = 0;
 
-void fill_field(std::string& field, const std::string& text, const char* message) {
-  try {
-    field = text;
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, message);
-  }
-}
 
 void index_entity(entity_node* record) { entity_index.emplace(record->name, record); }
 
-void report_no_text(const std::string& name) {
+// Reads the declaration that starts in in_buff; false (after saying so) when it has no quoted
+// text, in which case no record is made.
+bool read_declaration(std::string& name, std::string& text, std::int32_t& type) {
+  type = parse_entity(name, text);
+  if (type != no_text) return true;
   put_text(stderr, "load_entity: No quoted text for entity " + name + "\n");
+  return false;
 }
 
 }  // namespace
@@ -74,8 +72,8 @@ entity_node* create_entity(const std::string& name, const std::string& text, std
     fatal(stdout, 1, "create_entity cannot alloc memory for entity\n");
   }
   try {
-    fill_field(record->name, name, "create_entity cannot alloc memory for ename\n");
-    fill_field(record->text, text, "create_entity cannot alloc memory for tvalue\n");
+    copy_text(record->name, name, "create_entity cannot alloc memory for ename\n");
+    copy_text(record->text, text, "create_entity cannot alloc memory for tvalue\n");
   } catch (...) {
     delete record;
     throw;
@@ -99,11 +97,8 @@ entity_node* lookup_entity(const std::string& name) {
 void load_entity0() {
   std::string name;
   std::string text;
-  std::int32_t type = parse_entity(name, text);
-  if (type == no_text) {
-    report_no_text(name);
-    return;
-  }
+  std::int32_t type = 0;
+  if (!read_declaration(name, text, type)) return;
   entity0 = entityn = create_entity(name, text, type);
   index_entity(entity0);
 }
@@ -115,11 +110,8 @@ void load_entity() {
   }
   std::string name;
   std::string text;
-  std::int32_t type = parse_entity(name, text);
-  if (type == no_text) {
-    report_no_text(name);
-    return;
-  }
+  std::int32_t type = 0;
+  if (!read_declaration(name, text, type)) return;
   if (!lookup_entity(name)) {
     link_entity(create_entity(name, text, type));
     return;

@@ -137,6 +137,8 @@ std::int16_t read_tag_width(const std::string& value);
 void init_skelmar();
 void usage();
 void put_text(std::FILE* stream, const std::string& text);  // writes text as it is
+// Copies text into a record's field; a failed allocation ends the run with message.
+void copy_text(std::string& field, const std::string& text, const std::string& message);
 
 // ---- file names (fnsplit.cpp) -----------------------------------------------------------------
 

@@ -36,7 +36,12 @@ check() {
     failures=$((failures + 1))
     return
   fi
-  cat "$work/out.dtd" "$instances/$instance" >"$work/doc.sgm" || exit 1
+  parse "$work/out.dtd" "$instances/$instance"
+}
+
+# parse DTD INSTANCE: onsgmls on the two files as one document must print nothing and succeed.
+parse() {
+  cat "$1" "$2" >"$work/doc.sgm" || exit 1
   output=$(cd "$work" && onsgmls -s -wall doc.sgm 2>&1)
   status=$?
   if [ "$status" -ne 0 ] || [ -n "$output" ]; then
@@ -86,16 +91,7 @@ check_merged() {
     failures=$((failures + 1))
     return
   fi
-  cat "$work/merged.dtd" "$examples/$instance" >"$work/doc.sgm" || exit 1
-  output=$(cd "$work" && onsgmls -s -wall doc.sgm 2>&1)
-  status=$?
-  if [ "$status" -ne 0 ] || [ -n "$output" ]; then
-    echo "FAIL: $what: onsgmls exit status $status"
-    echo "$output"
-    failures=$((failures + 1))
-    return
-  fi
-  echo "ok:   $what"
+  parse "$work/merged.dtd" "$examples/$instance"
 }
 
 check_merged book book-doc.sgm
