@@ -9,6 +9,7 @@
 attribute_node* attribute0 = nullptr;
 attribute_node* attributen = nullptr;
 std::unordered_map<std::string, std::vector<attribute_node*>> attribute_index;
+std::deque<attribute_node> attribute_nodes;
 std::int16_t attr_state = 16;
 std::string attr_elem_name;
 
@@ -148,20 +149,15 @@ attribute_node* create_attribute(const std::string& elem_name, const std::string
                                  const std::string& decl_value, const std::string& default_value) {
   attribute_node* record = nullptr;
   try {
-    record = new attribute_node;
+    record = &attribute_nodes.emplace_back();
   } catch (const std::bad_alloc&) {
     fatal(stdout, 1, "create_attribute cannot alloc memory for temp\n");
   }
-  try {
-    copy_text(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
-    copy_text(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
-    copy_text(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
-    copy_text(record->default_value, default_value,
-               "create_attribute cannot alloc memory for default_tmp\n");
-  } catch (...) {
-    delete record;
-    throw;
-  }
+  copy_text(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
+  copy_text(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
+  copy_text(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
+  copy_text(record->default_value, default_value,
+            "create_attribute cannot alloc memory for default_tmp\n");
   return record;
 }
 

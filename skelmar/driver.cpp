@@ -78,15 +78,6 @@ const output_type& lookup_output_type(std::int16_t code) {
 
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-template <typename T>
-void delete_list(T*& head) {
-  while (head) {
-    T* next = head->next;
-    delete head;
-    head = next;
-  }
-}
-
 void close_stream(std::FILE*& stream) {
   if (stream) std::fclose(stream);
   stream = nullptr;
@@ -129,6 +120,9 @@ void load_description() {
   linen = line0->next;
   got_eof = 0;
   record_num = 0;
+  // Every stored line makes at most one record, so the name indexes never have to grow.
+  element_index.reserve(line_nodes.size());
+  entity_index.reserve(line_nodes.size() / 4);
 }
 
 // Hands every stored line to the loader of its section.
@@ -237,30 +231,23 @@ void put_text(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-void copy_text(std::string& field, const std::string& text, const std::string& message) {
-  try {
-    field = text;
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, message);
-  }
-}
-
 void reset_skelmar() {
   close_stream(fd_in);
   close_stream(fd_out);
   close_stream(fd_entity);
-  delete_list(line0);
-  linen = nullptr;
+  line_nodes.clear();
+  description_text.clear();
+  line0 = linen = nullptr;
   got_eof = 0;
   record_num = 0;
-  delete_list(element0);
-  elementn = nullptr;
+  element_nodes.clear();
+  element0 = elementn = nullptr;
   element_index.clear();
-  delete_list(attribute0);
-  attributen = nullptr;
+  attribute_nodes.clear();
+  attribute0 = attributen = nullptr;
   attribute_index.clear();
-  delete_list(entity0);
-  entityn = nullptr;
+  entity_nodes.clear();
+  entity0 = entityn = nullptr;
   entity_index.clear();
   verbose = quiet = list_elem = long_names = short_ref = 0;
   entity_file = entity_elements = minimize = SGML_declaration = 0;
@@ -281,6 +268,7 @@ void reset_skelmar() {
   attr_state = 16;
   attr_elem_name.clear();
   trace_count = 0;
+  subtrees_linked = 0;
   attlist_elem.clear();
   attlist_open = 0;
 }

@@ -7,7 +7,8 @@
 
 entity_node* entity0 = nullptr;
 entity_node* entityn = nullptr;
-std::unordered_map<std::string, entity_node*> entity_index;
+std::deque<entity_node> entity_nodes;
+name_index<entity_node> entity_index;
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr std::int32_t no_text = 0;
 
 
-void index_entity(entity_node* record) { entity_index.emplace(record->name, record); }
+void index_entity(entity_node* record) { entity_index.add_first(record); }
 
 // Reads the declaration that starts in in_buff; false (after saying so) when it has no quoted
 // text, in which case no record is made.
@@ -51,7 +52,7 @@ std::int32_t parse_entity(std::string& name, std::string& text) {
     return type;
   }
   text = line.substr(open);
-  while (const std::string* next = read_next_data_line()) {
+  while (const std::string_view* next = read_next_data_line()) {
     close = next->find(quote);
     if (close != std::string::npos) {
       text.append(*next, 0, close + 1);
@@ -67,17 +68,12 @@ entity_node* create_entity(const std::string& name, const std::string& text, std
     put_text(stderr, "create_entity: Element name too long: " + name + "\n");
   entity_node* record = nullptr;
   try {
-    record = new entity_node;
+    record = &entity_nodes.emplace_back();
   } catch (const std::bad_alloc&) {
     fatal(stdout, 1, "create_entity cannot alloc memory for entity\n");
   }
-  try {
-    copy_text(record->name, name, "create_entity cannot alloc memory for ename\n");
-    copy_text(record->text, text, "create_entity cannot alloc memory for tvalue\n");
-  } catch (...) {
-    delete record;
-    throw;
-  }
+  copy_text(record->name, name, "create_entity cannot alloc memory for ename\n");
+  copy_text(record->text, text, "create_entity cannot alloc memory for tvalue\n");
   record->name_len = name.size();
   record->type = type;
   return record;
@@ -89,10 +85,7 @@ void link_entity(entity_node* record) {
   index_entity(record);
 }
 
-entity_node* lookup_entity(const std::string& name) {
-  auto found = entity_index.find(name);
-  return found == entity_index.end() ? nullptr : found->second;
-}
+entity_node* lookup_entity(const std::string& name) { return entity_index.find(name); }
 
 void load_entity0() {
   std::string name;

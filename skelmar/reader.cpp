@@ -1,8 +1,10 @@
-// Reading the description file into the line store, and handing the stored lines out.
+// Reading the description_text file into the line store, and handing the stored lines out.
 #include <cstdio>
 #include <deque>
 #include <new>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 
 #include "skelmar.h"
 
@@ -10,97 +12,120 @@ line_node* line0 = nullptr;
 line_node* linen = nullptr;
 std::int32_t got_eof = 0;
 long record_num = 0;
+std::deque<line_node> line_nodes;
+std::string description_text;
 
 namespace {
 
 // A physical line longer than this is handed out as several lines.
 constexpr std::size_t longest_line = 4095;
 
-// Pieces of a long physical line that are still to be handed out.
-std::deque<std::string> pending_pieces;
+constexpr std::size_t read_block = 1 << 20;
 
-// Reads one physical line without its line end; false at the end of the file. A carriage return
-// right before the line end (or at the very end of the file) goes with it.
-bool read_physical_line(std::string& line) {
-  line.clear();
-  int c = 0;
-  while ((c = getc(fd_in)) != EOF && c != '\n') line += static_cast<char>(c);
+std::size_t read_at = 0;       // first byte of description_text not yet split into lines
+std::size_t piece_at = 0;      // the rest of the physical line being cut into pieces
+std::size_t piece_end = 0;
+bool line_open = false;        // a physical line still has a piece to hand out
+bool description_read = false;
+std::string_view data_line;    // the data line that read_data_line found last
+
+// Reads the whole description_text file into memory; every stored line is a view into it.
+void read_description() {
+  description_read = true;
+  struct stat status {};
+  try {
+    if (fstat(fileno(fd_in), &status) == 0 && status.st_size > 0)
+      description_text.reserve(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    do {
+      std::size_t used = description_text.size();
+      description_text.resize(used + read_block);
+      got = std::fread(&description_text[used], 1, read_block, fd_in);
+      description_text.resize(used + got);
+    } while (got == read_block);
+  } catch (const std::bad_alloc&) {
+    fatal(stdout, 1, "Could not malloc() - tname\n  " + file_in + "\n");
+  }
   if (std::ferror(fd_in)) fatal(stderr, 1, "Cannot read input file.\n  " + file_in + "\n");
-  if (c == EOF && line.empty()) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// Finds the next physical line; a carriage return right before its line end (or at the very end
+// of the file) goes with the line end.
+bool open_physical_line() {
+  if (read_at >= description_text.size()) return false;
+  std::size_t end = description_text.find('\n', read_at);
+  std::size_t next = end == std::string::npos ? description_text.size() : end + 1;
+  if (end == std::string::npos) end = description_text.size();
+  if (end > read_at && description_text[end - 1] == '\r') --end;
+  piece_at = read_at;
+  piece_end = end;
+  read_at = next;
+  line_open = true;
   return true;
 }
 
-bool next_piece(std::string& piece) {
-  if (pending_pieces.empty()) {
-    std::string line;
-    if (!read_physical_line(line)) return false;
-    for (std::size_t at = longest_line; at < line.size(); at += longest_line)
-      pending_pieces.push_back(line.substr(at, longest_line));
-    if (line.size() > longest_line) line.resize(longest_line);
-    piece.swap(line);
-    return true;
-  }
-  piece.swap(pending_pieces.front());
-  pending_pieces.pop_front();
+// The next line as the reader hands it out: a physical line, or the next 4095 characters of one.
+bool next_piece(std::string_view& piece) {
+  if (!line_open && !open_physical_line()) return false;
+  std::size_t length = piece_end - piece_at < longest_line ? piece_end - piece_at : longest_line;
+  piece = std::string_view(description_text).substr(piece_at, length);
+  piece_at += length;
+  line_open = piece_at < piece_end;
   return true;
 }
 
 }  // namespace
 
 bool read_data_line() {
+  if (!description_read) read_description();
   for (;;) {
-    if (!next_piece(in_buff)) {
-      pending_pieces.clear();
-      return false;
-    }
-    if (in_buff.empty() || in_buff[0] == ';') continue;  // empty lines and comments
-    if (in_buff.find('\t') != std::string::npos)
+    if (!next_piece(data_line)) return false;
+    if (data_line.empty() || data_line[0] == ';') continue;  // empty lines and comments
+    in_buff.assign(data_line);
+    if (data_line.find('\t') != std::string_view::npos)
       fatal(stdout, 1, "Tab character detected in line: \n" + in_buff + "\n");
     return true;
   }
 }
 
-line_node* create_line(const std::string& text) {
+line_node* create_line(std::string_view text) {
   line_node* node = nullptr;
   try {
-    node = new line_node;
+    node = &line_nodes.emplace_back();
   } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, "Could not malloc() - temp\n  " + text + "\n");
+    fatal(stdout, 1, "Could not malloc() - temp\n  " + std::string(text) + "\n");
   }
-  try {
-    node->text = text;
-  } catch (const std::bad_alloc&) {
-    delete node;
-    fatal(stdout, 1, "Could not malloc() - tname\n  " + text + "\n");
-  }
+  node->text = text;
   node->length = static_cast<std::uint32_t>(text.size());
   return node;
 }
 
 void load_line0() {
-  pending_pieces.clear();
-  line0 = create_line("");
+  read_at = piece_at = piece_end = 0;
+  line_open = false;
+  description_read = false;
+  line0 = create_line(std::string_view());
   linen = line0;
 }
 
+// Appends the line that read_data_line found; its text stays in the description_text buffer.
 void load_line() {
-  line_node* node = create_line(in_buff);
+  line_node* node = create_line(data_line);
   node->prev = linen;
   linen->next = node;
   linen = node;
 }
 
-const std::string* read_next_data_line() {
+const std::string_view* read_next_data_line() {
   if (got_eof || !linen) return nullptr;
   if (!linen->next) got_eof = 1;
-  in_buff = linen->text;
-  const std::string* text = &linen->text;
+  in_buff.assign(linen->text);
+  const std::string_view* text = &linen->text;
   linen = linen->next;
   return text;
 }
 
-const std::string* read_next_line() {
+const std::string_view* read_next_line() {
   ++record_num;
   return read_next_data_line();
 }

@@ -6,7 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +19,7 @@
 
 struct line_node {  // one stored description line
   std::uint32_t length = 0;
-  std::string text;
+  std::string_view text;  // a line of description_text
   line_node* prev = nullptr;
   line_node* next = nullptr;
 };
@@ -29,6 +34,7 @@ struct element_node {  // one element-section line
   std::string occurrence;  // copy of default_occurrance
   std::string inclusion;   // exception text after the marks
   element_node* next = nullptr;
+  element_node* after = nullptr;  // first record after its descendants, set by link_subtrees
 };
 
 struct attribute_node {  // one attribute of one element
@@ -51,8 +57,71 @@ struct entity_node {  // one declared entity name
   entity_node* next = nullptr;
 };
 
+// Finds the first record of a name among records that are never removed: an open-addressing
+// table of hashes and record pointers, at most 70 % full, compared by the record's name.
+template <typename record_type>
+class name_index {
+ public:
+  void clear() {
+    slots.clear();
+    used = 0;
+  }
+
+  // Makes room for count records, so that loading them never grows the table.
+  void reserve(std::size_t count) {
+    if (count * 10 > slots.size() * 7) rebuild(count * 10 / 7 + 1);
+  }
+
+  record_type* find(std::string_view name) const {
+    if (slots.empty()) return nullptr;
+    std::size_t hash = std::hash<std::string_view>()(name);
+    for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
+      const slot& s = slots[at];
+      if (!s.record) return nullptr;
+      if (s.hash == hash && s.record->name == name) return s.record;
+    }
+  }
+
+  // Adds record unless a record of its name is there already.
+  void add_first(record_type* record) {
+    if ((used + 1) * 10 > slots.size() * 7) rebuild(slots.size() * 2);
+    std::size_t hash = std::hash<std::string_view>()(record->name);
+    for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
+      slot& s = slots[at];
+      if (s.record && s.hash == hash && s.record->name == record->name) return;
+      if (s.record) continue;
+      s = slot{hash, record};
+      ++used;
+      return;
+    }
+  }
+
+ private:
+  struct slot {
+    std::size_t hash;
+    record_type* record;
+  };
+  std::vector<slot> slots;
+  std::size_t used = 0;
+
+  void rebuild(std::size_t least) {
+    std::size_t size = 16;
+    while (size < least) size *= 2;
+    std::vector<slot> old(size, slot{0, nullptr});
+    old.swap(slots);
+    for (const slot& s : old) {
+      if (!s.record) continue;
+      std::size_t at = s.hash & (slots.size() - 1);
+      while (slots[at].record) at = (at + 1) & (slots.size() - 1);
+      slots[at] = s;
+    }
+  }
+};
+
 // ---- lists ------------------------------------------------------------------------------------
 
+extern std::string description_text;  // the description file's bytes, read by read_data_line
+extern std::deque<line_node> line_nodes;  // storage of the line store, filled by create_line
 extern line_node* line0;  // head of the line store (carries no text), made by load_line0
 extern line_node* linen;  // tail while loading, then the next line to hand out
 extern std::int32_t got_eof;  // set when the last stored line has been handed out
@@ -60,14 +129,17 @@ extern long record_num;  // lines fetched by the line loop, counted by read_next
 
 extern element_node* element0;  // document element, first of the element list
 extern element_node* elementn;  // tail of the element list
-extern std::unordered_map<std::string, element_node*> element_index;  // first record per name
+extern std::deque<element_node> element_nodes;  // storage of the records, filled by create_element
+extern name_index<element_node> element_index;  // first record per name, kept by link_element
 extern attribute_node* attribute0;  // head of the attribute list
 extern attribute_node* attributen;  // tail of the attribute list
+extern std::deque<attribute_node> attribute_nodes;  // storage, filled by create_attribute
 extern std::unordered_map<std::string, std::vector<attribute_node*>> attribute_index;  // records
                                                                 // of each element, in list order
 extern entity_node* entity0;  // head of the entity list
 extern entity_node* entityn;  // tail of the entity list
-extern std::unordered_map<std::string, entity_node*> entity_index;  // record per entity name
+extern std::deque<entity_node> entity_nodes;  // storage of the records, filled by create_entity
+extern name_index<entity_node> entity_index;  // record per entity name, kept by link_entity
 
 // ---- run settings (written only by the command line) ------------------------------------------
 
@@ -112,6 +184,7 @@ extern std::string out_buff;  // output line being assembled by a writer
 extern std::int16_t attr_state;  // 16 simple, 17 block (18 while a block header is handled)
 extern std::string attr_elem_name;  // element named by the last unindented attribute line
 extern std::int16_t trace_count;  // trace lines numbered so far by the content-model builder
+extern std::int16_t subtrees_linked;  // 1 once link_subtrees has set every element's after
 extern std::string attlist_elem;  // element of the attribute row written last
 extern std::int16_t attlist_open; // 1 once an attribute-list declaration has been started
 
@@ -123,6 +196,20 @@ struct run_end {  // thrown by fatal, caught by run_skelmar
 
 // Flushes standard output, prints message on stream and ends the run with status.
 [[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message);
+
+// Copies text into a record's field; a failed allocation ends the run with message, a text or a
+// function that makes the text (called only then).
+template <typename message_maker>
+void copy_text(std::string& field, const std::string& text, const message_maker& message) {
+  try {
+    field = text;
+  } catch (const std::bad_alloc&) {
+    if constexpr (std::is_invocable_v<message_maker>)
+      fatal(stdout, 1, message());
+    else
+      fatal(stdout, 1, message);
+  }
+}
 
 // ---- driver (driver.cpp) ----------------------------------------------------------------------
 
@@ -137,8 +224,6 @@ std::int16_t read_tag_width(const std::string& value);
 void init_skelmar();
 void usage();
 void put_text(std::FILE* stream, const std::string& text);  // writes text as it is
-// Copies text into a record's field; a failed allocation ends the run with message.
-void copy_text(std::string& field, const std::string& text, const std::string& message);
 
 // ---- file names (fnsplit.cpp) -----------------------------------------------------------------
 
@@ -151,11 +236,11 @@ int reverse_str(std::string& text);
 // ---- description reader and line store (reader.cpp) -------------------------------------------
 
 bool read_data_line();
-line_node* create_line(const std::string& text);
+line_node* create_line(std::string_view text);
 void load_line0();
 void load_line();
-const std::string* read_next_data_line();
-const std::string* read_next_line();
+const std::string_view* read_next_data_line();
+const std::string_view* read_next_line();
 std::int16_t set_rec_type();
 
 // ---- element declarations (elements.cpp) ------------------------------------------------------
@@ -210,6 +295,7 @@ void dump_attributes();
 
 // ---- content models (dtd/content_model.cpp) ---------------------------------------------------
 
+void link_subtrees();
 void append_next_elem(const element_node* child, std::string& model);
 void create_content_model(const element_node* element, std::string& model);
 void wrap_content(std::string model);

@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "skelmar.h"
 
 std::int16_t trace_count = 0;
+std::int16_t subtrees_linked = 0;
 
 namespace {
 
@@ -89,6 +91,21 @@ void append_next_elem(const element_node* child, std::string& model) {
   model.append(child->cm, parens, std::string::npos);
 }
 
+// Sets each element's after: the first record that follows its descendants, null for the last
+// ones. The model builder steps over the descendants of a child with it.
+void link_subtrees() {
+  std::vector<element_node*> open;
+  for (element_node* element = element0; element; element = element->next) {
+    while (!open.empty() && open.back()->level >= element->level) {
+      open.back()->after = element;
+      open.pop_back();
+    }
+    open.push_back(element);
+  }
+  for (element_node* element : open) element->after = nullptr;
+  subtrees_linked = 1;
+}
+
 // Joins the children of element (the following records one level deeper) into an open model
 // group; a leaf gets the closed model "(#PCDATA)".
 void create_content_model(const element_node* element, std::string& model) {
@@ -97,13 +114,17 @@ void create_content_model(const element_node* element, std::string& model) {
     model = leaf_model;
     return;
   }
+  if (!subtrees_linked) link_subtrees();
   model = "(";
-  for (const element_node* visited = next; visited; visited = visited->next) {
+  for (const element_node* visited = next; visited;) {
     if (verbose) trace_element(visited);
     if (visited->level <= element->level) break;
-    if (visited->level != element->level + 1) continue;  // grandchildren are not part of it
-    append_next_elem(visited, model);
-    if (!if_connector(model.back())) model += default_separator;
+    if (visited->level == element->level + 1) {
+      append_next_elem(visited, model);
+      if (!if_connector(model.back())) model += default_separator;
+    }
+    // Grandchildren and deeper records are not part of the model; the trace lists each of them.
+    visited = verbose ? visited->next : visited->after;
   }
   if (model.size() > longest_model)
     fatal(stdout, 1, "create_content_model: Content Model too big!\nelement: " + element->name + "\n");
@@ -142,7 +163,7 @@ void make_elem_entity(const std::string& name, const std::string& model) {
 
 void build_element_rec(element_node* element) {
   if (element->name == "#PCDATA" || element->name == "EMPTY") return;
-  std::string model;
+  static std::string model;  // reused from element to element, so that it keeps its room
   if (starts_with_percent(element->name) && element->name != doctype_name) {
     if (!entity_elements) {
       create_content_model(element, model);  // only for the entity file
@@ -151,13 +172,16 @@ void build_element_rec(element_node* element) {
     element->name = reference_name(element->name);
   }
   const long blanks = static_cast<long>(tag_width) + 6 - static_cast<long>(element->name.size());
-  put_text(fd_out, "<!ELEMENT " + element->name + std::string(blanks > 0 ? blanks : 0, ' ') +
-                       minimization_field(element));
+  out_buff.assign("<!ELEMENT ").append(element->name);
+  out_buff.append(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' ');
+  out_buff.append(minimization_field(element));
+  put_text(fd_out, out_buff);
   create_content_model(element, model);
   const char* keyword = keyword_content(model);
   if (keyword)
     put_text(fd_out, keyword);
   else
     wrap_content(model);
-  put_text(fd_out, " " + element->inclusion + " >\n");
+  out_buff.assign(" ").append(element->inclusion).append(" >\n");
+  put_text(fd_out, out_buff);
 }
