@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "skelmar.h"
 
@@ -105,9 +106,16 @@ void refuse_input_as_output() {
     fatal(stderr, 1, "Output file is the input file.\n  " + file_entity + "\n");
 }
 
+// The output file is written through a large buffer: a DTD of many megabytes then takes few
+// writes. The buffer outlives every output stream of the run.
+constexpr std::size_t output_buffer = 1 << 20;
+std::vector<char> output_space;
+
 void open_outputs() {
   fd_out = std::fopen(file_out.c_str(), "w");
   if (!fd_out) fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
+  output_space.resize(output_buffer);
+  std::setvbuf(fd_out, output_space.data(), _IOFBF, output_space.size());
   if (!entity_file) return;
   fd_entity = std::fopen(file_entity.c_str(), "w");
   if (!fd_entity) fatal(stderr, 1, "Cannot open entity file.\n");
