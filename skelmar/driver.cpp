@@ -84,12 +84,12 @@ void close_stream(std::FILE*& stream) {
   stream = nullptr;
 }
 
-// The same-file test: true when path names the file that is already open as the input.
-bool is_input_file(const std::string& path) {
-  struct stat input {};
+// The same-file test: true when path names the file that is already open as stream.
+bool is_open_file(std::FILE* stream, const std::string& path) {
+  struct stat open {};
   struct stat other {};
-  if (fstat(fileno(fd_in), &input) != 0 || stat(path.c_str(), &other) != 0) return false;
-  return input.st_dev == other.st_dev && input.st_ino == other.st_ino;
+  if (fstat(fileno(stream), &open) != 0 || stat(path.c_str(), &other) != 0) return false;
+  return open.st_dev == other.st_dev && open.st_ino == other.st_ino;
 }
 
 void open_input() {
@@ -101,8 +101,9 @@ void open_input() {
 
 // Nothing is opened for writing while an output name still points at the description file.
 void refuse_input_as_output() {
-  if (is_input_file(file_out)) fatal(stderr, 1, "Output file is the input file.\n  " + file_out + "\n");
-  if (entity_file && is_input_file(file_entity))
+  if (is_open_file(fd_in, file_out))
+    fatal(stderr, 1, "Output file is the input file.\n  " + file_out + "\n");
+  if (entity_file && is_open_file(fd_in, file_entity))
     fatal(stderr, 1, "Output file is the input file.\n  " + file_entity + "\n");
 }
 
@@ -117,6 +118,9 @@ void open_outputs() {
   output_space.resize(output_buffer);
   std::setvbuf(fd_out, output_space.data(), _IOFBF, output_space.size());
   if (!entity_file) return;
+  // Two streams on one file would garble both outputs.
+  if (is_open_file(fd_out, file_entity))
+    fatal(stderr, 1, "Output file is the entity file.\n  " + file_out + "\n");
   fd_entity = std::fopen(file_entity.c_str(), "w");
   if (!fd_entity) fatal(stderr, 1, "Cannot open entity file.\n");
 }
