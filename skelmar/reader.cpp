@@ -35,7 +35,7 @@ void read_description() {
   struct stat status {};
   try {
     if (fstat(fileno(fd_in), &status) == 0 && status.st_size > 0)
-      description_text.reserve(static_cast<std::size_t>(status.st_size));
+      description_text.reserve(static_cast<std::size_t>(status.st_size) + read_block);
     std::size_t got = 0;
     do {
       std::size_t used = description_text.size();
