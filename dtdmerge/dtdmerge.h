@@ -60,6 +60,15 @@ void reset_settings();
 
 // ---- fields (field_splitter.cpp) ----
 
+// The characters that separate fields when FS is the single blank.
+constexpr bool is_default_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Each field after the first needs a blank before it, so a record of this many characters
+// holds at most max_fields fields (at the default FS).
+constexpr std::size_t longest_record_within_field_limit = 2 * max_fields;
+
 // Walks the fields of one record; next_field hands them out in order.
 struct field_cursor {
   std::string_view record;
@@ -83,9 +92,21 @@ record_fields split_record(std::string_view record, const field_separator& separ
 
 // ---- input (record_reader.cpp) ----
 
+// One line as the reader hands it out: its text, and right behind it in the reader's block the
+// bytes that ended it (the RS character, the line breaks that end a paragraph, or nothing for a
+// last line without a line break). Both views stay valid until the reader reads on.
+struct input_record {
+  std::string_view text;
+  std::string_view ending;
+};
+
 void set_operands(char* const* first, char* const* last);
-bool read_next_record(std::string_view& record);
-int read_entity_line(std::string_view& line);
+void set_read_size(std::size_t most);
+bool read_next_record(input_record& record);
+std::string_view buffered_input();
+std::size_t find_in_buffered_input(std::string_view word);
+void skip_buffered_input(std::size_t bytes, long long lines);
+int read_entity_line(input_record& line);
 void close_inputs();
 std::string describe_input_position();
 
@@ -95,7 +116,8 @@ extern long long NR;  // input lines read so far (entity-file lines do not count
 
 enum class write_kind { print, printf_row };
 
-void write_line(std::string_view line);
+void write_line(const input_record& line);
+void write_copied_lines(std::string_view lines);
 void write_fixed_row(std::string_view row);
 void flush_output();
 void finish_output();
@@ -116,7 +138,10 @@ extern int exit_status;           // 1 once an input file failed to open
 [[noreturn]] void stop_run(std::string_view text, int error_number = 0);
 void warn_input_file(std::string_view name, int error_number);
 void report_out_of_memory();
+void reset_messages(int fd);
 
 // ---- the run (filter.cpp) ----
 
-int run_dtdmerge(int argc, char** argv);
+// One whole run, writing to output_fd for standard output and message_fd for standard error;
+// returns the exit status. It can be called again: each run starts from the defaults.
+int run_dtdmerge(int argc, char** argv, int output_fd = 1, int message_fd = 2);

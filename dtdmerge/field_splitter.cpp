@@ -5,13 +5,11 @@
 
 namespace {
 
-// The characters that separate fields when FS is the single blank.
+// is_default_blank as a table, for the splitter's loops.
 struct blank_table {
   bool is_blank[256] = {};
   constexpr blank_table() {
-    is_blank[static_cast<unsigned char>(' ')] = true;
-    is_blank[static_cast<unsigned char>('\t')] = true;
-    is_blank[static_cast<unsigned char>('\n')] = true;
+    for (unsigned c = 0; c < 256; ++c) is_blank[c] = is_default_blank(static_cast<unsigned char>(c));
   }
 };
 
@@ -191,9 +189,7 @@ record_fields split_short_blank_record(std::string_view record, std::size_t last
 // characters left cannot hold enough fields to pass the limit.
 record_fields split_record(std::string_view record, const field_separator& separator, bool paragraph,
                            std::size_t last_needed) {
-  // Each field after the first needs a blank before it, so 2 * max_fields characters hold at
-  // most max_fields fields.
-  if (separator.mode == split_mode::blanks && record.size() <= 2 * max_fields)
+  if (separator.mode == split_mode::blanks && record.size() <= longest_record_within_field_limit)
     return split_short_blank_record(record, last_needed);
   field_cursor cursor = start_fields(record, separator, paragraph);
   record_fields result;

@@ -10,10 +10,12 @@ int exit_status = 0;
 
 namespace {
 
+int message_fd = 2;  // standard error
+
 void write_message(const std::string& message) {
   std::size_t done = 0;
   while (done < message.size()) {
-    ssize_t count = write(2, message.data() + done, message.size() - done);
+    ssize_t count = write(message_fd, message.data() + done, message.size() - done);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return;
     done += static_cast<std::size_t>(count);
@@ -44,8 +46,13 @@ void write_message(const std::string& message) {
 // No memory for a message line either: the parts go out one by one.
 void report_out_of_memory() {
   constexpr std::string_view text = ": out of memory\n";
-  if (write(2, program_name.data(), program_name.size()) < 0) return;
-  if (write(2, text.data(), text.size()) < 0) return;
+  flush_output_quietly();
+  if (write(message_fd, program_name.data(), program_name.size()) < 0) return;
+  if (write(message_fd, text.data(), text.size()) < 0) return;
+}
+
+void reset_messages(int fd) {
+  message_fd = fd;
 }
 
 // An input file operand that cannot be opened: reported, skipped, and the run ends with 1.

@@ -1,12 +1,16 @@
 // The record reader: hands out the input lines of all operands in turn, and the lines of
 // "entity.ent". Each stream is read in large blocks; a record is a view into the block, so a
 // line is never copied on the way in, and only the block and the line being cut from it are
-// held.
+// held. The output writes copied lines straight from the block, so the block is flushed to the
+// output before it is reused.
 #include "dtdmerge.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -16,9 +20,16 @@ long long NR = 0;
 namespace {
 
 constexpr std::size_t block_capacity = 256 * 1024;
-constexpr std::size_t least_read = 64 * 1024;  // compact the block before reading less than this
+// Reads go to a place in the block at a multiple of this: reading into memory that is not so
+// aligned costs up to twice the time on some machines.
+constexpr std::size_t read_alignment = 4096;
+std::size_t read_size = block_capacity;  // the most that one read asks for (set_read_size)
 constexpr std::size_t no_nul = static_cast<std::size_t>(-1);
 constexpr const char* entity_file_name = "entity.ent";
+
+struct block_deleter {
+  void operator()(char* block) const { std::free(block); }
+};
 
 struct input_stream {
   int fd = -1;
@@ -26,11 +37,19 @@ struct input_stream {
   bool standard_input = false;
   bool at_eof = false;
   std::string name;
-  std::vector<char> block;
+  std::unique_ptr<char[], block_deleter> block;  // block_capacity bytes, aligned for reading
   std::size_t pos = 0;        // start of the unread bytes in block
   std::size_t end = 0;        // end of the bytes read into block
   std::size_t nul_at = no_nul;  // first NUL byte at or after pos, once one has been read
+  // The last search for a word (find_in_buffered_input), from the reader's place to the end of
+  // the block: the word does not start before word_clear_to, and starts there when word_found.
+  // word_clear_to is null when the block has been filled since.
+  std::string_view word;
+  const char* word_clear_to = nullptr;
+  bool word_found = false;
 };
+
+constexpr std::size_t no_word = std::string_view::npos;
 
 enum class entity_state { not_open, open, at_end };
 
@@ -48,10 +67,14 @@ void attach_stream(input_stream& in, int fd, bool owns_fd, bool standard_input, 
   in.standard_input = standard_input;
   in.at_eof = false;
   in.name = std::move(name);
-  in.block.resize(block_capacity);
+  if (!in.block) {
+    in.block.reset(static_cast<char*>(std::aligned_alloc(read_alignment, block_capacity)));
+    if (!in.block) throw std::bad_alloc();
+  }
   in.pos = 0;
   in.end = 0;
   in.nul_at = no_nul;
+  in.word_clear_to = nullptr;
 }
 
 void close_stream(input_stream& in) {
@@ -73,22 +96,27 @@ int open_for_reading(const char* name) {
   return fd;
 }
 
-// Moves the unread bytes to the front of the block.
+// Moves the unread bytes (the start of a line, at most max_line_chars + 1 bytes) to the front
+// of the block, to end where the next read can start aligned.
 void compact_block(input_stream& in) {
   std::size_t held = in.end - in.pos;
-  std::memmove(in.block.data(), in.block.data() + in.pos, held);
-  if (in.nul_at != no_nul) in.nul_at -= in.pos;
-  in.pos = 0;
-  in.end = held;
+  std::size_t end = (held + read_alignment - 1) / read_alignment * read_alignment;
+  std::size_t start = end - held;
+  std::memmove(in.block.get() + start, in.block.get() + in.pos, held);
+  if (in.nul_at != no_nul) in.nul_at = in.nul_at - in.pos + start;
+  in.pos = start;
+  in.end = end;
 }
 
 // Reads more of the stream behind the unread bytes; false at end of file.
 bool fill_block(input_stream& in) {
   if (in.at_eof) return false;
-  if (in.block.size() - in.end < least_read) compact_block(in);
+  flush_output();
+  in.word_clear_to = nullptr;
+  compact_block(in);
   ssize_t count;
   do
-    count = read(in.fd, in.block.data() + in.end, in.block.size() - in.end);
+    count = read(in.fd, in.block.get() + in.end, std::min(read_size, block_capacity - in.end));
   while (count < 0 && errno == EINTR);
   if (count < 0) stop_run("error reading file", errno);
   if (count == 0) {
@@ -98,8 +126,8 @@ bool fill_block(input_stream& in) {
   // When RS is NUL, a NUL ends a line and is never inside one.
   bool nul_is_data = RS.paragraph || RS.terminator != '\0';
   if (in.nul_at == no_nul && nul_is_data) {
-    const void* nul = std::memchr(in.block.data() + in.end, '\0', static_cast<std::size_t>(count));
-    if (nul != nullptr) in.nul_at = static_cast<std::size_t>(static_cast<const char*>(nul) - in.block.data());
+    const void* nul = std::memchr(in.block.get() + in.end, '\0', static_cast<std::size_t>(count));
+    if (nul != nullptr) in.nul_at = static_cast<std::size_t>(static_cast<const char*>(nul) - in.block.get());
   }
   in.end += static_cast<std::size_t>(count);
   return true;
@@ -109,25 +137,27 @@ bool fill_block(input_stream& in) {
   stop_run("line too long: limit " + std::to_string(line_buffer_size));
 }
 
-// The record is block[start, stop); reading goes on at next.
-bool take_record(input_stream& in, std::size_t start, std::size_t stop, std::size_t next, std::string_view& record) {
+// The record is block[start, stop), ended by block[stop, next); reading goes on at next.
+bool take_record(input_stream& in, std::size_t start, std::size_t stop, std::size_t next, input_record& record) {
   if (stop - start > max_line_chars) stop_line_too_long();
   if (in.nul_at < stop) stop_run("file is binary");
-  record = std::string_view(in.block.data() + start, stop - start);
+  record.text = std::string_view(in.block.get() + start, stop - start);
+  record.ending = std::string_view(in.block.get() + stop, next - stop);
   in.pos = next;
   if (in.pos == in.end) {
     in.pos = 0;
     in.end = 0;
+    in.word_clear_to = nullptr;
   }
   return true;
 }
 
 // A record ends at the RS character; a last record without one ends at the end of the file.
-bool read_terminated_record(input_stream& in, std::string_view& record) {
+bool read_terminated_record(input_stream& in, input_record& record) {
   const char terminator = RS.terminator;
   std::size_t looked = 0;  // bytes after pos known to hold no terminator
   for (;;) {
-    const char* data = in.block.data();
+    const char* data = in.block.get();
     const void* hit = std::memchr(data + in.pos + looked, terminator, in.end - in.pos - looked);
     if (hit != nullptr) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
@@ -144,7 +174,7 @@ bool read_terminated_record(input_stream& in, std::string_view& record) {
 
 // Paragraph mode: line breaks before a record are skipped, and a record ends at the first empty
 // line; the line breaks at the end of the file end the last record.
-bool read_paragraph_record(input_stream& in, std::string_view& record) {
+bool read_paragraph_record(input_stream& in, input_record& record) {
   for (;;) {
     while (in.pos < in.end && in.block[in.pos] == '\n') ++in.pos;
     if (in.pos < in.end) break;
@@ -152,7 +182,7 @@ bool read_paragraph_record(input_stream& in, std::string_view& record) {
   }
   std::size_t looked = 0;  // bytes after pos known to hold no empty line
   for (;;) {
-    const char* data = in.block.data();
+    const char* data = in.block.get();
     std::size_t at = in.pos + looked;
     while (at < in.end) {
       const void* hit = std::memchr(data + at, '\n', in.end - at);
@@ -180,7 +210,7 @@ bool read_paragraph_record(input_stream& in, std::string_view& record) {
 }
 
 // The next line of the stream by the current RS; false at its end.
-bool read_stream_record(input_stream& in, std::string_view& record) {
+bool read_stream_record(input_stream& in, input_record& record) {
   last_read = &in;
   if (RS.paragraph) return read_paragraph_record(in, record);
   return read_terminated_record(in, record);
@@ -223,7 +253,48 @@ bool open_next_source() {
   return true;
 }
 
+// The place in word of the letter that is least frequent in English text (y in "doctype"),
+// or 0 when word holds no letter.
+std::size_t rarest_letter_place(std::string_view word) {
+  constexpr std::string_view letters_by_frequency = "etaoinsrhldcumfpgwybvkxjqz";
+  std::size_t place = 0;
+  std::size_t rank = 0;
+  for (std::size_t at = 0; at < word.size(); ++at) {
+    std::size_t letter_rank = letters_by_frequency.find(word[at]);
+    if (letter_rank != std::string_view::npos && letter_rank + 1 > rank) {
+      rank = letter_rank + 1;
+      place = at;
+    }
+  }
+  return place;
+}
+
+// The first place of word in text, or no_word. The candidates are found by the word's rarest
+// letter, which in a text of words turns up far less often than most of its others.
+std::size_t find_word(std::string_view text, std::string_view word) {
+  if (word.empty()) return 0;
+  if (text.size() < word.size()) return no_word;
+  const std::size_t anchor = rarest_letter_place(word);
+  const char* first = text.data() + anchor;                        // the first place of the anchor
+  const char* last = text.data() + (text.size() - word.size()) + anchor;  // and its last
+  for (const char* at = first; at <= last; ++at) {
+    at = static_cast<const char*>(std::memchr(at, word[anchor], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return no_word;
+    const char* start = at - anchor;
+    if (start[0] == word[0] && std::equal(word.begin(), word.end(), start))
+      return static_cast<std::size_t>(start - text.data());
+  }
+  return no_word;
+}
+
 }  // namespace
+
+// For tests: each read asks for at most most bytes, as reads from a pipe may return, so that
+// lines cross the ends of what was read at any place; 0 lets a read fill the block again. It
+// holds for all later runs.
+void set_read_size(std::size_t most) {
+  read_size = most == 0 ? block_capacity : most;
+}
 
 void set_operands(char* const* first, char* const* last) {
   next_operand = first;
@@ -232,16 +303,17 @@ void set_operands(char* const* first, char* const* last) {
 }
 
 // Hands out the next input line of the stream of all operands; false after the last one.
-bool read_next_record(std::string_view& record) {
+bool read_next_record(input_record& record) {
   // The common case first: a whole line ending in the RS character is already in the block.
   input_stream& in = main_input;
   if (in.fd >= 0 && !RS.paragraph) {
-    const char* data = in.block.data();
+    const char* data = in.block.get();
     const void* hit = std::memchr(data + in.pos, RS.terminator, in.end - in.pos);
     if (hit != nullptr) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
       if (stop - in.pos <= max_line_chars && (in.nul_at == no_nul || in.nul_at >= stop)) {
-        record = std::string_view(data + in.pos, stop - in.pos);
+        record.text = std::string_view(data + in.pos, stop - in.pos);
+        record.ending = std::string_view(data + stop, 1);
         in.pos = stop + 1;
         last_read = &in;
         ++NR;
@@ -264,7 +336,7 @@ bool read_next_record(std::string_view& record) {
 // The next line of "entity.ent": 1 when a line was read, 0 at the end of the file, -1 when it
 // cannot be opened. Once opened it stays open, so after one complete copy it only reports its
 // end.
-int read_entity_line(std::string_view& line) {
+int read_entity_line(input_record& line) {
   if (entity == entity_state::at_end) return 0;
   if (entity == entity_state::not_open) {
     int fd = open_for_reading(entity_file_name);
@@ -274,8 +346,46 @@ int read_entity_line(std::string_view& line) {
   }
   if (read_stream_record(entity_input, line)) return 1;
   entity = entity_state::at_end;
-  entity_input.block = std::vector<char>();
+  flush_output();
+  entity_input.block.reset();
   return 0;
+}
+
+// The input after the last line handed out that is already in the block, up to the first NUL
+// byte, for a caller that handles many lines at once. Empty when no input is open or in
+// paragraph mode. It stays valid until the next read.
+std::string_view buffered_input() {
+  const input_stream& in = main_input;
+  if (in.fd < 0 || RS.paragraph) return {};
+  std::size_t limit = in.nul_at < in.end ? in.nul_at : in.end;
+  return std::string_view(in.block.get() + in.pos, limit - in.pos);
+}
+
+// The first place of word in the input that buffered_input() shows, or npos. The place
+// found is kept until the block is filled again, so a word that is rare in the input costs
+// about one search per block, however often this is asked.
+std::size_t find_in_buffered_input(std::string_view word) {
+  input_stream& in = main_input;
+  const char* start = in.block.get() + in.pos;
+  // The reader only moves forward until the block is filled again, so a search made from an
+  // earlier place still holds unless the reader has passed the place found.
+  bool known = in.word.data() == word.data() && in.word.size() == word.size() && in.word_clear_to != nullptr &&
+               start <= in.word_clear_to;
+  if (!known) {
+    const char* end = in.block.get() + in.end;
+    std::size_t found = find_word(std::string_view(start, static_cast<std::size_t>(end - start)), word);
+    in.word = word;
+    in.word_found = found != no_word;
+    in.word_clear_to = in.word_found ? start + found : end;
+  }
+  return in.word_found ? static_cast<std::size_t>(in.word_clear_to - start) : no_word;
+}
+
+// The caller has handled the first bytes of buffered_input(): whole lines, lines of them.
+void skip_buffered_input(std::size_t bytes, long long lines) {
+  main_input.pos += bytes;
+  last_read = &main_input;
+  NR += lines;
 }
 
 void close_inputs() {

@@ -146,7 +146,10 @@ std::vector<oracle_input> oracle_inputs() {
       {"RS empty: paragraphs", {{"s.dtd", separated_lines}, {"entity.ent", separated_entity}}, "RS= s.dtd", ""},
       {"ORS set between files", {{"s.dtd", separated_lines}, {"memo.dtd", memo_dtd}, {"entity.ent", entity_ent}},
        "s.dtd 'ORS=<>\\n' memo.dtd", ""},
+      {"RS and ORS the same character", {{"s.dtd", separated_lines}, {"entity.ent", separated_entity}},
+       "'RS=;' 'ORS=;' s.dtd", ""},
       {"big input through a pipe", {{"big.dtd", make_big_input()}, {"entity.ent", odd_lines}}, "big.dtd", "", true},
+      {"big input read from the file", {{"big.dtd", make_big_input()}, {"entity.ent", odd_lines}}, "big.dtd", ""},
   };
 }
 

@@ -1,8 +1,11 @@
 // Runs of dtdmerge under conditions that the golden cases cannot set up: failing writes and
 // reads, a directory as standard input, the line and field limits at their edges, reads that
-// come through a pipe, and the program's name as invoked.
+// come through a pipe, inputs and arguments too big or too binary for a case file, files
+// without read permission, and the program's name as invoked.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +39,32 @@ std::string stop_message(const std::string& position, const std::string& text) {
 
 const std::string too_long = "line too long: limit 19000";
 const std::string too_many = "Too many fields (LIMIT: 4000)";
+
+// Bytes that look random, the same in every run; values below least do not occur.
+std::string random_bytes(std::size_t count, std::uint32_t seed, unsigned least) {
+  std::string bytes;
+  while (bytes.size() < count) {
+    seed = seed * 1103515245u + 12345u;
+    unsigned value = (seed >> 16) & 0xFF;
+    if (value >= least) bytes += static_cast<char>(value);
+  }
+  return bytes;
+}
+
+// Random binary with a NUL byte before its first line break: the first line is binary.
+std::string random_binary() {
+  std::string bytes = random_bytes(64 * 1024, 1, 0);
+  if (bytes.find('\0') > bytes.find('\n')) std::abort();  // the seed was chosen for this
+  return bytes;
+}
+
+// A line of 1 MiB of random bytes, none of them a NUL or a line break.
+std::string random_line_of_one_mib() {
+  std::string bytes = random_bytes(1024 * 1024, 7, 1);
+  for (char& c : bytes)
+    if (c == '\n') c = 'n';
+  return bytes + "\n";
+}
 
 std::vector<run_case> run_cases() {
   const std::string longest(18998, 'x');
@@ -106,6 +135,19 @@ std::vector<run_case> run_cases() {
       {"entity.ent lines are not split", {{"entity.ent", repeat_joined(5000, "x", " ") + "\n"}, {"a.dtd", "a b doctype\n"}},
        "dtdmerge a.dtd", "a b doctype\n" + repeat_joined(5000, "x", " ") + "\n", "", 0},
       {"standard input only when no file operand", {}, "echo id | dtdmerge ORS=: \"\"", id_row, "", 0},
+
+      {"random binary", {{"r.bin", random_binary()}}, "dtdmerge r.bin", "",
+       stop_message("input lines read: 0, file \"r.bin\"", "file is binary"), 1},
+      {"random binary on standard input", {{"r.bin", random_binary()}}, "dtdmerge < r.bin", "",
+       stop_message("input lines read: 0, standard input", "file is binary"), 1},
+      {"a line of 1 MiB of random bytes", {{"a.dtd", "a\n" + random_line_of_one_mib() + "b\n"}}, "dtdmerge a.dtd",
+       "a\n", stop_message("input lines read: 1, file \"a.dtd\"", too_long), 1},
+      {"a file name of 100 KiB", {{"a.dtd", "a\n"}}, "dtdmerge a.dtd " + std::string(100 * 1024, 'f'), "a\n",
+       "dtdmerge: input file \"" + std::string(100 * 1024, 'f') + "\": File name too long\n", 1},
+      {"an ORS of 100 KiB", {{"a.dtd", "a\nid\nb"}}, "dtdmerge ORS=" + std::string(100 * 1024, 'o') + " a.dtd",
+       "a" + std::string(100 * 1024, 'o') + id_row + "b" + std::string(100 * 1024, 'o'), "", 0},
+      {"an option of 100 KiB", {}, "dtdmerge -" + std::string(100 * 1024, 'q'), "",
+       "Unknown option \"-" + std::string(100 * 1024, 'q') + "\"\nUsage: dtdmerge\n", 2},
   };
 }
 
@@ -119,6 +161,37 @@ TEST(dtdmerge_runs, table) {
     EXPECT_TRUE(result.out == c.out) << "standard output differs; size " << result.out.size() << ", expected "
                                      << c.out.size();
     EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// Files without read permission: an input file is reported and skipped, an "entity.ent" is
+// missing. Permissions do not apply to root, so the rows are skipped there.
+TEST(dtdmerge_runs, files_without_read_permission) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  struct row {
+    std::string name;
+    std::string locked;  // the file made unreadable
+    std::string command;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const row rows[] = {
+      {"input file", "a.dtd", "dtdmerge a.dtd b.dtd", "b x doctype\nE1\n",
+       "dtdmerge: input file \"a.dtd\": Permission denied\n", 1},
+      {"entity.ent", "entity.ent", "dtdmerge a.dtd b.dtd", "a\nb x doctype\n", "", 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_folder folder;
+    write_file(folder.work / "a.dtd", "a\n");
+    write_file(folder.work / "b.dtd", "b x doctype\n");
+    write_file(folder.work / "entity.ent", "E1\n");
+    fs::permissions(folder.work / r.locked, fs::perms::none);
+    command_result result = run_command(folder, r.command);
+    EXPECT_EQ(result.status, r.status);
+    EXPECT_EQ(result.out, r.out);
+    EXPECT_EQ(result.err, r.err);
   }
 }
 
