@@ -4,39 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using run_program_test::read_file;
+using run_program_test::split_blanks;
+using run_program_test::write_file;
+
 const fs::path cases_dir = CASES_DIR;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -125,13 +109,6 @@ struct golden_case {
   int expected_status = 0;
 };
 
-std::vector<std::string> split_blanks(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 golden_case parse_case(const fs::path& path) {
   golden_case result;
   std::istringstream in(read_file(path));
@@ -185,80 +162,25 @@ golden_case parse_case(const fs::path& path) {
   return result;
 }
 
-struct run_result {
-  int status = -1;
-  bool timed_out = false;
-  std::string out;
-  std::string err;
-};
-
 std::string program_path(const std::string& program) {
   if (program == "skelmar") return SKELMAR_PATH;
   if (program == "dtdmerge") return DTDMERGE_PATH;
   return program;
 }
 
-run_result run_program(const golden_case& c, const fs::path& work, const fs::path& scratch) {
-  const fs::path out_path = scratch / "stdout";
-  const fs::path err_path = scratch / "stderr";
-  const fs::path in_path = scratch / "stdin";
-  write_file(in_path, c.stdin_text);
-  std::string program = program_path(c.program);
-  // GOLDEN_WRAPPER (for example "valgrind -q --error-exitcode=99") runs each program under a tool.
-  std::vector<std::string> argv_text;
-  if (const char* wrapper = std::getenv("GOLDEN_WRAPPER")) argv_text = split_blanks(wrapper);
-  const bool wrapped = !argv_text.empty();
-  if (wrapped) {
-    // The tool finds the program on PATH, so that its argv[0] stays the bare name.
-    argv_text.push_back(c.program);
-    program = argv_text.front();
-  } else {
-    argv_text.push_back(c.program);
+run_program_test::run_result run_case(const golden_case& c, const run_program_test::scratch_folder& folder) {
+  run_program_test::run_request request;
+  request.program = program_path(c.program);
+  request.name = c.program;
+  request.args = c.args;
+  if (c.has_stdin) {
+    request.stdin_path = (folder.scratch / "stdin").string();
+    write_file(request.stdin_path, c.stdin_text);
   }
-  argv_text.insert(argv_text.end(), c.args.begin(), c.args.end());
-
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(work.c_str()) != 0) _exit(127);
-    int in = open(c.has_stdin ? in_path.c_str() : "/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    if (wrapped) {
-      std::string path = fs::path(program_path(c.program)).parent_path().string();
-      setenv("PATH", (path + ":" + std::getenv("PATH")).c_str(), 1);
-    }
-    for (const std::string& assignment : c.env) {
-      std::size_t eq = assignment.find('=');
-      setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
-  }
-  run_result result;
-  constexpr auto patience = std::chrono::seconds(60);
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &wait_status, 0);
-      result.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  return result;
+  request.env.push_back("LC_ALL=C.UTF-8");
+  request.env.insert(request.env.end(), c.env.begin(), c.env.end());
+  request.patience = std::chrono::seconds(60);
+  return run_program_test::run_program(folder, request);
 }
 
 std::vector<std::string> find_cases() {
@@ -276,17 +198,12 @@ TEST_P(golden, matches) {
   const fs::path case_path = cases_dir / GetParam();
   golden_case c = parse_case(case_path);
 
-  char pattern[] = "/tmp/golden.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
-  const fs::path work = root / "work";
-  const fs::path scratch = root / "scratch";
-  fs::create_directories(work);
-  fs::create_directories(scratch);
+  run_program_test::scratch_folder folder;
+  const fs::path& work = folder.work;
   for (const auto& [name, text] : c.files) write_file(work / name, text);
   for (const std::string& name : c.dirs) fs::create_directories(work / name);
 
-  run_result result = run_program(c, work, scratch);
+  run_program_test::run_result result = run_case(c, folder);
   EXPECT_FALSE(result.timed_out) << "the run did not end";
   EXPECT_EQ(result.status, c.expected_status) << "exit status";
   EXPECT_EQ(show(result.out), show(c.expected_stdout)) << "standard output";
@@ -297,10 +214,6 @@ TEST_P(golden, matches) {
   }
   for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(work / name)) << name << " exists";
   for (const std::string& name : c.present) EXPECT_TRUE(fs::exists(work / name)) << name << " missing";
-
-  std::error_code ignored;
-  fs::permissions(root, fs::perms::all, fs::perm_options::add, ignored);
-  fs::remove_all(root, ignored);
 }
 
 std::string case_test_name(const testing::TestParamInfo<std::string>& info) {

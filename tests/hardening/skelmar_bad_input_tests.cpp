@@ -8,36 +8,24 @@
 // tool, as for the golden cases.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using run_program_test::read_file;
+using run_program_test::run_result;
+using run_program_test::scratch_folder;
+using run_program_test::write_file;
 
 std::string repeat(const std::string& text, std::size_t times) {
   std::string result;
@@ -48,97 +36,15 @@ std::string repeat(const std::string& text, std::size_t times) {
 
 // ---- running the program ----------------------------------------------------------------------
 
-// A fresh folder under /tmp: work is the current directory of the run, scratch takes its output.
-struct scratch_folder {
-  fs::path root;
-  fs::path work;
-  fs::path scratch;
-  scratch_folder() {
-    char pattern[] = "/tmp/skelmar_bad_input.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    root = pattern;
-    work = root / "work";
-    scratch = root / "scratch";
-    fs::create_directories(work);
-    fs::create_directories(scratch);
-  }
-  ~scratch_folder() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
-      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
-  }
-  scratch_folder(const scratch_folder&) = delete;
-  scratch_folder& operator=(const scratch_folder&) = delete;
-};
-
-struct run_result {
-  int status = -1;
-  bool timed_out = false;
-  std::string out;
-  std::string err;
-};
-
-std::vector<std::string> split_blanks(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 // Runs skelmar with args in folder.work, standard input from /dev/null and LC_ALL=C.UTF-8. A run
 // that has not ended after two minutes is killed and reported: only a hang gets near that.
 run_result run_skelmar(const scratch_folder& folder, const std::vector<std::string>& args) {
-  const fs::path out_path = folder.scratch / "stdout";
-  const fs::path err_path = folder.scratch / "stderr";
-  std::vector<std::string> argv_text;
-  if (const char* wrapper = std::getenv("GOLDEN_WRAPPER")) argv_text = split_blanks(wrapper);
-  const bool wrapped = !argv_text.empty();
-  std::string program = wrapped ? argv_text.front() : SKELMAR_PATH;
-  argv_text.push_back("skelmar");
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.work.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    if (wrapped) {
-      std::string path = fs::path(SKELMAR_PATH).parent_path().string();
-      if (const char* old_path = std::getenv("PATH")) path += std::string(":") + old_path;
-      setenv("PATH", path.c_str(), 1);
-    }
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (wrapped)
-      execvp(program.c_str(), argv.data());
-    else
-      execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  run_result result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &wait_status, 0);
-      result.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  return result;
+  run_program_test::run_request request;
+  request.program = SKELMAR_PATH;
+  request.name = "skelmar";
+  request.args = args;
+  request.env = {"LC_ALL=C.UTF-8"};
+  return run_program_test::run_program(folder, request);
 }
 
 // Compares two texts that may be megabytes long: a difference is shown by its offset and the
