@@ -3,13 +3,15 @@
 #include <new>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "skelmar.h"
 
 attribute_node* attribute0 = nullptr;
 attribute_node* attributen = nullptr;
-std::unordered_map<std::string, std::vector<attribute_node*>> attribute_index;
-std::deque<attribute_node> attribute_nodes;
+record_store<attribute_group> attribute_groups;
+name_index<attribute_group> attribute_index;
+record_store<attribute_node> attribute_nodes;
 std::int16_t attr_state = 16;
 std::string attr_elem_name;
 
@@ -34,7 +36,13 @@ std::size_t extract_paren(const std::string& text, std::size_t from, std::string
 
 void index_attribute(attribute_node* record) {
   record->position = attributen ? attributen->position + 1 : 0;
-  attribute_index[record->elem_name].push_back(record);
+  attribute_group* group = attribute_index.find(record->elem_name);
+  if (!group) {
+    group = &attribute_groups.emplace_back();
+    group->name = record->elem_name;
+    attribute_index.add_first(group);
+  }
+  group->records.push_back(record);
 }
 
 void append_attribute(attribute_node* record) {
@@ -171,9 +179,9 @@ void link_attribute(attribute_node* record) {
 // so the one at or after start's place is found by a binary search.
 attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* start) {
   if (!start) return nullptr;
-  auto found = attribute_index.find(name);
-  if (found == attribute_index.end()) return nullptr;
-  const std::vector<attribute_node*>& records = found->second;
+  const attribute_group* group = attribute_index.find(name);
+  if (!group) return nullptr;
+  const std::vector<attribute_node*>& records = group->records;
   auto at = std::lower_bound(records.begin(), records.end(), start->position,
                              [](const attribute_node* record, std::size_t position) {
                                return record->position < position;

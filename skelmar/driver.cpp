@@ -132,9 +132,8 @@ void load_description() {
   linen = line0->next;
   got_eof = 0;
   record_num = 0;
-  // Every stored line makes at most one record, so the name indexes never have to grow.
+  // Every stored line makes at most one element record, so the element index never has to grow.
   element_index.reserve(line_nodes.size());
-  entity_index.reserve(line_nodes.size() / 4);
 }
 
 // Hands every stored line to the loader of its section.
@@ -258,6 +257,7 @@ void reset_skelmar() {
   attribute_nodes.clear();
   attribute0 = attributen = nullptr;
   attribute_index.clear();
+  attribute_groups.clear();
   entity_nodes.clear();
   entity0 = entityn = nullptr;
   entity_index.clear();

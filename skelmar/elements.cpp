@@ -8,7 +8,7 @@
 
 element_node* element0 = nullptr;
 element_node* elementn = nullptr;
-std::deque<element_node> element_nodes;
+record_store<element_node> element_nodes;
 name_index<element_node> element_index;
 
 namespace {
@@ -55,14 +55,66 @@ bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
 
 std::string record_number() { return std::to_string(record_num); }
 
-
 void index_element(element_node* record) { element_index.add_first(record); }
+
+// The element name at the start of text: the characters before the first name delimiter, less
+// the open parentheses among them, which are added to parens; used is set to the characters the
+// name and the parentheses took. The name is a view of text unless a parenthesis stands inside
+// it; then it is gathered in spare.
+std::string_view scan_ename(std::string_view text, std::string& parens, std::string& spare,
+                            std::size_t& used) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == '(') ++i;
+  parens.append(i, '(');
+  const std::size_t first = i;
+  while (i < text.size() && !is_name_delimiter(text[i]) && text[i] != '(') ++i;
+  if (i == text.size() || text[i] != '(') {
+    used = i;
+    return text.substr(first, i - first);
+  }
+  spare.assign(text.substr(first, i - first));
+  for (; i < text.size() && !is_name_delimiter(text[i]); ++i) {
+    if (text[i] == '(')
+      parens += '(';
+    else
+      spare += text[i];
+  }
+  used = i;
+  return spare;
+}
+
+// Splits an element text into the name, the marks (cm, the open parentheses first) and the
+// inclusion after the gap that follows the marks.
+std::string_view split_element_text(std::string_view text, std::string& cm, std::string& spare,
+                                    std::string_view& inclusion) {
+  cm.clear();
+  std::size_t at = 0;
+  std::string_view name = scan_ename(text, cm, spare, at);
+  while (at < text.size() && is_mark(text[at])) cm += text[at++];
+  if (at < text.size()) ++at;  // the gap after the marks
+  if (!validate_cm(cm)) put_text(stdout, "  " + std::string(text) + "\n");
+  inclusion = text.substr(at);
+  return name;
+}
+
+// Starts loading the index slot of the name on the next stored line, so that its lookup finds
+// the slot in the cache; a line that names no element only costs the wasted load.
+void prefetch_next_ename() {
+  if (!linen) return;
+  std::string_view next = linen->text;
+  std::size_t i = 0;
+  while (i < next.size() && next[i] == ' ') ++i;
+  while (i < next.size() && next[i] == '(') ++i;
+  std::size_t end = i;
+  while (end < next.size() && !is_name_delimiter(next[end]) && next[end] != '(') ++end;
+  element_index.prefetch(next.substr(i, end - i));
+}
 
 }  // namespace
 
 int if_connector(char c) { return c == ',' || c == '&' || c == '|'; }
 
-int validate_lookup_table(lookup_table table, const std::string& word) {
+int validate_lookup_table(lookup_table table, std::string_view word) {
   if (word.size() > longest_keyword()) return 0;
   constexpr std::size_t entries = sizeof keyword_sequence / sizeof keyword_sequence[0];
   for (std::size_t i = table; i < entries; ++i)
@@ -80,16 +132,11 @@ std::size_t calc_level(std::int16_t& level) {
 // Reduces text to the element name and gathers the open parentheses met on the way; returns how
 // many characters the name and the parentheses took.
 std::size_t extract_ename(std::string& text, std::string& parens) {
-  std::size_t kept = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && !is_name_delimiter(text[i]); ++i) {
-    if (text[i] == '(')
-      parens += '(';
-    else
-      text[kept++] = text[i];
-  }
-  text.resize(kept);
-  return i;
+  std::string spare;
+  std::size_t used = 0;
+  std::string name(scan_ename(text, parens, spare, used));
+  text.swap(name);
+  return used;
 }
 
 int validate_cm(const std::string& cm) {
@@ -108,44 +155,39 @@ int validate_cm(const std::string& cm) {
 }
 
 void parse_ename(std::string& text, std::string& cm, std::string& inclusion) {
-  static std::string name;  // reused from line to line, so that it keeps its room
-  name = text;
-  cm.clear();
-  std::size_t at = extract_ename(name, cm);
-  while (at < text.size() && is_mark(text[at])) cm += text[at++];
-  if (at < text.size()) ++at;  // the gap after the marks
-  if (!validate_cm(cm)) put_text(stdout, "  " + text + "\n");
-  inclusion.assign(text, at, std::string::npos);
+  std::string spare;
+  std::string_view rest;
+  std::string name(split_element_text(text, cm, spare, rest));
+  inclusion.assign(rest);
   text.swap(name);
 }
 
-element_node* create_element(const std::string& text, std::int16_t level) {
-  static std::string name;  // reused from line to line, so that they keep their room
-  static std::string cm;
-  static std::string inclusion;
-  name = text;
-  parse_ename(name, cm, inclusion);
-  if (list_elem) put_text(stdout, name + "\n");
+element_node* create_element(std::string_view text, std::int16_t level) {
+  static std::string cm;  // reused from line to line, so that they keep their room
+  static std::string spare;
+  std::string_view inclusion;
+  const std::string_view name = split_element_text(text, cm, spare, inclusion);
+  if (list_elem) put_text(stdout, std::string(name) + "\n");
   if (cm.size() > longest_marks) fatal(stdout, 1, "create_element: cm_string length > 15\n");
 
   auto rec = [] { return "Rec#   : " + record_number() + "\n"; };
-  auto tname = [] { return "tname: " + name + "\nRec# : " + record_number() + "\n"; };
+  auto tname = [&] { return "tname: " + std::string(name) + "\nRec# : " + record_number() + "\n"; };
   element_node* record = nullptr;
   try {
     record = &element_nodes.emplace_back();
   } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, "create_element cannot alloc memory for element\nelement: " + name + "\n" + rec());
+    fatal(stdout, 1, "create_element cannot alloc memory for element\nelement: " + std::string(name) +
+                         "\n" + rec());
   }
   copy_text(record->inclusion, inclusion, [&] {
-    return "create_element cannot alloc memory for inclusion\ninclusion: " + inclusion + "\n" + rec();
+    return "create_element cannot alloc memory for inclusion\ninclusion: " + std::string(inclusion) +
+           "\n" + rec();
   });
   copy_text(record->name, name, [&] { return "create_element cannot alloc memory for tname\n" + tname(); });
   copy_text(record->cm, cm, [&] { return "create_element cannot alloc memory for cm\n" + tname(); });
-  copy_text(record->separator, default_separator,
-            [&] { return "create_element cannot alloc memory for separator\n" + tname(); });
-  copy_text(record->occurrence, default_occurrance,
-            [&] { return "create_element cannot alloc memory for occurance\n" + tname(); });
-  record->name_len = name.size();
+  record->separator = default_separator;
+  record->occurrence = default_occurrance;
+  record->name_len = static_cast<std::uint32_t>(name.size());
   record->level = level;
   return record;
 }
@@ -156,12 +198,12 @@ void link_element(element_node* record) {
   index_element(record);
 }
 
-element_node* lookup_element(const std::string& name) { return element_index.find(name); }
+element_node* lookup_element(std::string_view name) { return element_index.find(name); }
 
 void load_element0() {
   std::int16_t level = 0;
   std::size_t at = calc_level(level);
-  element0 = elementn = create_element(in_buff.substr(at), level);
+  element0 = elementn = create_element(std::string_view(in_buff).substr(at), level);
   index_element(element0);
 }
 
@@ -170,17 +212,17 @@ void load_element() {
     load_element0();
     return;
   }
-  static std::string text;  // reused from line to line, so that they keep their room
-  static std::string name;
-  static std::string parens;
+  static std::string parens;  // reused from line to line, so that they keep their room
+  static std::string spare;
   std::int16_t level = 0;
-  text.assign(in_buff, calc_level(level), std::string::npos);
-  name = text;
+  const std::string_view text = std::string_view(in_buff).substr(calc_level(level));
   parens.clear();
-  extract_ename(name, parens);
+  std::size_t used = 0;
+  const std::string_view name = scan_ename(text, parens, spare, used);
   if (long_names && static_cast<long>(name.size()) > tag_width)
-    put_text(stderr, "parse_ename: Element name too long: " + name + "\n");
+    put_text(stderr, "parse_ename: Element name too long: " + std::string(name) + "\n");
 
+  prefetch_next_ename();
   if (!lookup_element(name)) {
     element_node* record = create_element(text, level);
     if (validate_lookup_table(content_model_table, text)) record->kind = 3;
@@ -192,6 +234,6 @@ void load_element() {
   link_element(record);
   if (!quiet) {
     put_text(stderr, "Duplicate element detected! ");
-    put_text(stderr, "Using first definition of " + name + "\n");
+    put_text(stderr, "Using first definition of " + std::string(name) + "\n");
   }
 }

@@ -7,7 +7,7 @@
 
 entity_node* entity0 = nullptr;
 entity_node* entityn = nullptr;
-std::deque<entity_node> entity_nodes;
+record_store<entity_node> entity_nodes;
 name_index<entity_node> entity_index;
 
 namespace {

@@ -1,6 +1,5 @@
 // Reading the description_text file into the line store, and handing the stored lines out.
 #include <cstdio>
-#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,7 +11,7 @@ line_node* line0 = nullptr;
 line_node* linen = nullptr;
 std::int32_t got_eof = 0;
 long record_num = 0;
-std::deque<line_node> line_nodes;
+record_store<line_node> line_nodes;
 std::string description_text;
 
 namespace {

@@ -6,14 +6,64 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
+
+// Owns records that stay until the end of the run. They are made in blocks that never move, so
+// a record keeps its address while more are added; the blocks grow from 64 records to 16384, so
+// that a small description stays small and a large one takes few allocations.
+template <typename record_type>
+class record_store {
+ public:
+  record_store() = default;
+  record_store(const record_store&) = delete;
+  record_store& operator=(const record_store&) = delete;
+  ~record_store() { clear(); }
+
+  // A new record with every field at its start value; a failed allocation throws bad_alloc.
+  record_type& emplace_back() {
+    if (blocks.empty() || in_last == blocks.back().capacity) add_block();
+    record_type* record = new (blocks.back().records + in_last) record_type();
+    ++in_last;
+    ++count;
+    return *record;
+  }
+
+  std::size_t size() const { return count; }
+
+  void clear() {
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      block& each = blocks[b];
+      std::size_t made = b + 1 == blocks.size() ? in_last : each.capacity;
+      for (std::size_t i = 0; i < made; ++i) each.records[i].~record_type();
+      std::allocator<record_type>().deallocate(each.records, each.capacity);
+    }
+    blocks.clear();
+    in_last = count = 0;
+  }
+
+ private:
+  struct block {
+    record_type* records;
+    std::size_t capacity;
+  };
+  std::vector<block> blocks;
+  std::size_t in_last = 0;  // records made in the last block
+  std::size_t count = 0;
+
+  void add_block() {
+    std::size_t capacity = blocks.empty() ? 64 : blocks.back().capacity;
+    if (!blocks.empty() && capacity < 16384) capacity *= 2;
+    blocks.reserve(blocks.size() + 1);
+    blocks.push_back(block{std::allocator<record_type>().allocate(capacity), capacity});
+    in_last = 0;
+  }
+};
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -27,12 +77,14 @@ struct line_node {  // one stored description line
 struct element_node {  // one element-section line
   std::int16_t kind = 0;  // 0 ordinary, 3 duplicate or content-keyword line
   std::int16_t level = 0;
-  std::size_t name_len = 0;  // length of name when the record was made
+  std::uint32_t name_len = 0;  // length of name when the record was made
   std::string name;
-  std::string cm;          // open parentheses before the name, then the marks after it
-  std::string separator;   // copy of default_separator
-  std::string occurrence;  // copy of default_occurrance
-  std::string inclusion;   // exception text after the marks
+  std::string cm;  // open parentheses before the name, then the marks after it
+  // default_separator and default_occurrance as they stood when the record was made. The
+  // settings never change after the command line, so every record views the one text.
+  std::string_view separator;
+  std::string_view occurrence;
+  std::string inclusion;  // exception text after the marks
   element_node* next = nullptr;
   element_node* after = nullptr;  // first record after its descendants, set by link_subtrees
 };
@@ -44,6 +96,11 @@ struct attribute_node {  // one attribute of one element
   std::string default_value;
   attribute_node* next = nullptr;
   std::size_t position = 0;  // place in the attribute list, counted from 0
+};
+
+struct attribute_group {  // the attribute records of one element name, in list order
+  std::string name;
+  std::vector<attribute_node*> records;
 };
 
 constexpr std::int32_t general_entity = 7;
@@ -80,6 +137,12 @@ class name_index {
       if (!s.record) return nullptr;
       if (s.hash == hash && s.record->name == name) return s.record;
     }
+  }
+
+  // Starts loading the slot where the search for name begins.
+  void prefetch(std::string_view name) const {
+    if (!slots.empty())
+      __builtin_prefetch(&slots[std::hash<std::string_view>()(name) & (slots.size() - 1)]);
   }
 
   // Adds record unless a record of its name is there already.
@@ -121,7 +184,7 @@ class name_index {
 // ---- lists ------------------------------------------------------------------------------------
 
 extern std::string description_text;  // the description file's bytes, read by read_data_line
-extern std::deque<line_node> line_nodes;  // storage of the line store, filled by create_line
+extern record_store<line_node> line_nodes;  // storage of the line store, filled by create_line
 extern line_node* line0;  // head of the line store (carries no text), made by load_line0
 extern line_node* linen;  // tail while loading, then the next line to hand out
 extern std::int32_t got_eof;  // set when the last stored line has been handed out
@@ -129,16 +192,16 @@ extern long record_num;  // lines fetched by the line loop, counted by read_next
 
 extern element_node* element0;  // document element, first of the element list
 extern element_node* elementn;  // tail of the element list
-extern std::deque<element_node> element_nodes;  // storage of the records, filled by create_element
+extern record_store<element_node> element_nodes;  // storage of the records, filled by create_element
 extern name_index<element_node> element_index;  // first record per name, kept by link_element
 extern attribute_node* attribute0;  // head of the attribute list
 extern attribute_node* attributen;  // tail of the attribute list
-extern std::deque<attribute_node> attribute_nodes;  // storage, filled by create_attribute
-extern std::unordered_map<std::string, std::vector<attribute_node*>> attribute_index;  // records
-                                                                // of each element, in list order
+extern record_store<attribute_node> attribute_nodes;  // storage, filled by create_attribute
+extern record_store<attribute_group> attribute_groups;  // storage, filled by link_attribute
+extern name_index<attribute_group> attribute_index;  // the group of each element name
 extern entity_node* entity0;  // head of the entity list
 extern entity_node* entityn;  // tail of the entity list
-extern std::deque<entity_node> entity_nodes;  // storage of the records, filled by create_entity
+extern record_store<entity_node> entity_nodes;  // storage of the records, filled by create_entity
 extern name_index<entity_node> entity_index;  // record per entity name, kept by link_entity
 
 // ---- run settings (written only by the command line) ------------------------------------------
@@ -200,9 +263,9 @@ struct run_end {  // thrown by fatal, caught by run_skelmar
 // Copies text into a record's field; a failed allocation ends the run with message, a text or a
 // function that makes the text (called only then).
 template <typename message_maker>
-void copy_text(std::string& field, const std::string& text, const message_maker& message) {
+void copy_text(std::string& field, std::string_view text, const message_maker& message) {
   try {
-    field = text;
+    field.assign(text);
   } catch (const std::bad_alloc&) {
     if constexpr (std::is_invocable_v<message_maker>)
       fatal(stdout, 1, message());
@@ -258,11 +321,11 @@ std::size_t calc_level(std::int16_t& level);
 std::size_t extract_ename(std::string& text, std::string& parens);
 void parse_ename(std::string& text, std::string& cm, std::string& inclusion);
 int validate_cm(const std::string& cm);
-element_node* create_element(const std::string& text, std::int16_t level);
+element_node* create_element(std::string_view text, std::int16_t level);
 void link_element(element_node* record);
-element_node* lookup_element(const std::string& name);
+element_node* lookup_element(std::string_view name);
 int if_connector(char c);
-int validate_lookup_table(lookup_table table, const std::string& word);
+int validate_lookup_table(lookup_table table, std::string_view word);
 
 // ---- attribute declarations (attributes.cpp) --------------------------------------------------
 
