@@ -11,8 +11,25 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <type_traits>
 #include <vector>
+
+// Maps the pages of a large new block in one call rather than by a page fault on each first touch
+// of 4 KiB. Where the system has no such call, or refuses it, the pages come as they are touched.
+inline void prefault(void* start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t page = 4096;
+  constexpr std::size_t worth_it = 64 * 1024;
+  if (bytes < worth_it) return;
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)start;
+  (void)bytes;
+#endif
+}
 
 // Owns records that stay until the end of the run. They are made in blocks that never move, so
 // a record keeps its address while more are added; the blocks grow from 64 records to 16384, so
@@ -62,6 +79,7 @@ class record_store {
     blocks.reserve(blocks.size() + 1);
     blocks.push_back(block{std::allocator<record_type>().allocate(capacity), capacity});
     in_last = 0;
+    prefault(blocks.back().records, capacity * sizeof(record_type));
   }
 };
 
