@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <langinfo.h>
 #include <limits>
 #include <new>
@@ -117,6 +118,7 @@ void open_outputs() {
   if (!fd_out) fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
   output_space.resize(output_buffer);
   std::setvbuf(fd_out, output_space.data(), _IOFBF, output_space.size());
+  __fsetlocking(fd_out, FSETLOCKING_BYCALLER);  // one thread writes it: no lock per call
   if (!entity_file) return;
   // Two streams on one file would garble both outputs.
   if (is_open_file(fd_out, file_entity))
@@ -232,6 +234,7 @@ constexpr const char* usage_notice =
 }  // namespace
 
 [[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message) {
+  std::fflush(stderr);  // warnings held in its buffer go first, as they came first
   std::fflush(stdout);
   put_text(stream, message);
   std::fflush(stream);
@@ -310,6 +313,7 @@ int run_skelmar(int argc, char** argv) {
   close_stream(fd_in);
   close_stream(fd_out);
   close_stream(fd_entity);
+  std::fflush(stderr);
   std::fflush(stdout);
   return status;
 }

@@ -233,7 +233,8 @@ void load_element() {
   record->kind = 3;
   link_element(record);
   if (!quiet) {
-    put_text(stderr, "Duplicate element detected! ");
-    put_text(stderr, "Using first definition of " + std::string(name) + "\n");
+    // One write for the whole warning: standard error is unbuffered, and a large description
+    // can repeat many names.
+    put_text(stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n");
   }
 }

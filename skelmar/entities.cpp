@@ -110,7 +110,8 @@ void load_entity() {
     return;
   }
   if (!quiet) {
-    put_text(stderr, "Duplicate entity detected! ");
-    put_text(stderr, "Using first definition of " + name + "\n");
+    // One write for the whole warning: standard error is unbuffered, and a large description
+    // can repeat many names.
+    put_text(stderr, "Duplicate entity detected! Using first definition of " + name + "\n");
   }
 }

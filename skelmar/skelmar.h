@@ -379,7 +379,7 @@ void dump_attributes();
 void link_subtrees();
 void append_next_elem(const element_node* child, std::string& model);
 void create_content_model(const element_node* element, std::string& model);
-void wrap_content(std::string model);
+void wrap_content(const std::string& model);
 void make_elem_entity(const std::string& name, const std::string& model);
 void build_element_rec(element_node* element);
 

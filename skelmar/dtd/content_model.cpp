@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "skelmar.h"
@@ -49,9 +50,9 @@ std::string reference_name(const std::string& name) {
 
 // Closes an open model: one trailing connector, whichever of the three, goes before the ")".
 // (A separator set with -S other than the comma would otherwise stand before the ")".)
-std::string close_model(std::string model) {
-  if (!model.empty() && if_connector(model.back())) model.pop_back();
-  return model + ")";
+void close_model(std::string_view model, std::string& closed) {
+  if (!model.empty() && if_connector(model.back())) model.remove_suffix(1);
+  closed.assign(model).append(")");
 }
 
 void trace_element(const element_node* element) {
@@ -132,18 +133,21 @@ void create_content_model(const element_node* element, std::string& model) {
 }
 
 // Writes and closes a model on one line, or breaks it after connectors beyond the wrap position.
-void wrap_content(std::string model) {
-  model = close_model(model);
+void wrap_content(const std::string& open_model) {
+  static std::string model;  // reused from model to model, so that they keep their room
+  static std::string line;
+  close_model(open_model, model);
   if (model.size() <= wrap) {
     put_text(fd_out, model);
     return;
   }
-  std::string line;
+  line.clear();
   std::size_t position = 0;
   for (char c : model) {
     line += c;
     if (if_connector(c) && position > wrap) {
-      put_text(fd_out, line + "\n");
+      line += '\n';
+      put_text(fd_out, line);
       line.assign(model_indent, ' ');
       position = model_indent;
       continue;
@@ -158,7 +162,9 @@ void make_elem_entity(const std::string& name, const std::string& model) {
   if (name == doctype_name) return;
   std::string entity_name = name.substr(1);
   if (ends_with_semicolon(entity_name)) entity_name.pop_back();
-  put_text(fd_entity, "<!ENTITY % " + entity_name + " \"" + close_model(model) + "\" >\n");
+  std::string closed;
+  close_model(model, closed);
+  put_text(fd_entity, "<!ENTITY % " + entity_name + " \"" + closed + "\" >\n");
 }
 
 void build_element_rec(element_node* element) {
