@@ -33,14 +33,25 @@ constexpr std::size_t longest_keyword() {
   return longest;
 }
 
-bool is_name_delimiter(char c) {
-  switch (c) {
-    case ' ': case '&': case ')': case '*': case '+': case ',': case '?': case '|':
-      return true;
-    default:
-      return false;
+// The characters that end an element name, and the open parenthesis, which a name skips: one
+// table, since every character of every element line is tested against them.
+constexpr unsigned char name_delimiter = 1;
+constexpr unsigned char open_paren = 2;
+
+struct name_character_table {
+  unsigned char kind[256] = {};
+  constexpr name_character_table() {
+    for (unsigned char c : {' ', '&', ')', '*', '+', ',', '?', '|'}) kind[c] = name_delimiter;
+    kind[static_cast<unsigned char>('(')] = open_paren;
   }
+};
+constexpr name_character_table name_characters;
+
+unsigned char name_character_kind(char c) {
+  return name_characters.kind[static_cast<unsigned char>(c)];
 }
+
+bool is_name_delimiter(char c) { return name_character_kind(c) == name_delimiter; }
 
 bool is_mark(char c) {
   switch (c) {
@@ -67,7 +78,7 @@ std::string_view scan_ename(std::string_view text, std::string& parens, std::str
   while (i < text.size() && text[i] == '(') ++i;
   parens.append(i, '(');
   const std::size_t first = i;
-  while (i < text.size() && !is_name_delimiter(text[i]) && text[i] != '(') ++i;
+  while (i < text.size() && name_character_kind(text[i]) == 0) ++i;
   if (i == text.size() || text[i] != '(') {
     used = i;
     return text.substr(first, i - first);
@@ -106,7 +117,7 @@ void prefetch_next_ename() {
   while (i < next.size() && next[i] == ' ') ++i;
   while (i < next.size() && next[i] == '(') ++i;
   std::size_t end = i;
-  while (end < next.size() && !is_name_delimiter(next[end]) && next[end] != '(') ++end;
+  while (end < next.size() && name_character_kind(next[end]) == 0) ++end;
   element_index.prefetch(next.substr(i, end - i));
 }
 
