@@ -3,8 +3,12 @@
 // time, straight from the reader's block.
 #include "dtdmerge.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -41,13 +45,97 @@ void insert_ent() {
 // At the default FS, whether a line [start, stop) that holds no "doctype" is copied unchanged
 // without splitting: it is too short for too many fields, and its field 1 cannot be id or
 // idref because it does not begin with their letter.
+const char* first_non_blank(const char* start, const char* stop);
+
 bool is_plain_line(const char* start, const char* stop) {
   if (static_cast<std::size_t>(stop - start) > longest_record_within_field_limit) return false;
+  const char* first = first_non_blank(start, stop);
+  return first == stop || *first != fixed_row_initial;
+}
+
+// Where a scan over plain lines stopped: at the start of a line that it did not take. When the
+// scan saw the line's first character (the fixed rows' letter) and the line's end, they are
+// given too; otherwise they are null.
+struct plain_run_end {
+  const char* line = nullptr;
+  const char* first = nullptr;
+  const char* stop = nullptr;
+};
+
+// Steps over the whole plain lines from at, each ended by line_end before limit, one at a time;
+// stops at the first line that is not plain or does not end before limit.
+plain_run_end skip_plain_lines_singly(const char* at, const char* limit, char line_end, long long& lines) {
+  while (at < limit) {
+    const char* stop = static_cast<const char*>(std::memchr(at, line_end, static_cast<std::size_t>(limit - at)));
+    if (stop == nullptr || !is_plain_line(at, stop)) break;
+    at = stop + 1;
+    ++lines;
+  }
+  return plain_run_end{at, nullptr, nullptr};
+}
+
+#ifdef __SSE2__
+// The first character of [start, stop) that is not a default blank, or stop. Attribute rows
+// start with long runs of spaces, which are passed 16 at a time.
+const char* first_non_blank(const char* start, const char* stop) {
+  const __m128i space = _mm_set1_epi8(' ');
+  while (stop - start >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, space)));
+    if (spaces != 0xFFFF) {
+      start += __builtin_ctz(~spaces);
+      break;
+    }
+    start += 16;
+  }
+  while (start < stop && is_default_blank(static_cast<unsigned char>(*start))) ++start;
+  return start;
+}
+
+// The places of c in 64 bytes, as the bits of a number: a bit per byte.
+std::uint64_t places_of(const char* bytes, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  std::uint64_t places = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    places |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))} << (16 * i);
+  }
+  return places;
+}
+
+// skip_plain_lines_singly with the line ends of 64 bytes found at once. A line longer than the
+// field limit shows as a long distance between line ends; the bytes after the last whole window
+// are looked at one line at a time.
+plain_run_end skip_plain_lines(const char* at, const char* limit, char line_end, long long& lines) {
+  constexpr std::size_t window = 64;
+  const char* line_start = at;  // start of the line that the window has reached
+  const char* base = at;
+  while (static_cast<std::size_t>(limit - base) >= window) {
+    for (std::uint64_t ends = places_of(base, line_end); ends != 0; ends &= ends - 1) {
+      const char* stop = base + __builtin_ctzll(ends);
+      if (static_cast<std::size_t>(stop - line_start) > longest_record_within_field_limit)
+        return plain_run_end{line_start, nullptr, nullptr};
+      const char* first = first_non_blank(line_start, stop);
+      if (first < stop && *first == fixed_row_initial) return plain_run_end{line_start, first, stop};
+      ++lines;
+      line_start = stop + 1;
+    }
+    base += window;
+  }
+  return skip_plain_lines_singly(line_start, limit, line_end, lines);
+}
+#else
+const char* first_non_blank(const char* start, const char* stop) {
   // Attribute rows start with long runs of blanks.
   while (stop - start >= 8 && std::memcmp(start, "        ", 8) == 0) start += 8;
   while (start < stop && is_default_blank(static_cast<unsigned char>(*start))) ++start;
-  return start == stop || *start != fixed_row_initial;
+  return start;
 }
+
+plain_run_end skip_plain_lines(const char* at, const char* limit, char line_end, long long& lines) {
+  return skip_plain_lines_singly(at, limit, line_end, lines);
+}
+#endif
 
 // The lines [start, stop), count of them, have been handled: they go out as they stand.
 void copy_lines(const char* start, const char* stop, long long count) {
@@ -56,10 +144,32 @@ void copy_lines(const char* start, const char* stop, long long count) {
   write_copied_lines(std::string_view(start, size));
 }
 
+// The field that begins at first and ends at a default blank or at stop.
+std::string_view field_from(const char* first, const char* stop) {
+  const char* end = first;
+  while (end < stop && !is_default_blank(static_cast<unsigned char>(*end))) ++end;
+  return std::string_view(first, static_cast<std::size_t>(end - first));
+}
+
+// Field 1 of a line [start, stop) at the default FS.
+std::string_view first_field(const char* start, const char* stop) {
+  while (start < stop && is_default_blank(static_cast<unsigned char>(*start))) ++start;
+  return field_from(start, stop);
+}
+
+const fixed_row* fixed_row_for(std::string_view field1) {
+  for (const fixed_row& fixed : fixed_rows)
+    if (field1 == fixed.field1) return &fixed;
+  return nullptr;
+}
+
 // Most lines of a DTD are plain lines, neither doctype lines nor id or idref rows. At the
 // default settings the lines that the reader already holds are looked at here, many at a
-// time, and runs of plain lines are copied straight from the reader's block; the first line
-// that is not plain is left to filter_line.
+// time, and runs of plain lines are copied straight from the reader's block. A line that
+// begins with the fixed rows' letter is split here as filter_line would split it: it holds no
+// "doctype" and is too short for too many fields, so it is an id or idref row, replaced, or
+// else copied with the run. What is left to filter_line is the line that may hold "doctype",
+// a line too long to be sure of, and a line that the block does not hold to its end.
 void copy_plain_lines() {
   if (FS.mode != split_mode::blanks || ORS.size() != 1) return;
   const char line_end = ORS[0];
@@ -70,20 +180,39 @@ void copy_plain_lines() {
   // left to filter_line.
   const std::size_t doctype_at = find_in_buffered_input(doctype_word);
   const char* const clear_to = doctype_at == std::string_view::npos ? end : input.data() + doctype_at;
-  const char* run = input.data();
+  const char* run = input.data();  // the lines from run to at are plain and not written yet
   const char* at = run;
   long long lines = 0;
-  while (at < end) {
-    const char* stop = static_cast<const char*>(std::memchr(at, line_end, static_cast<std::size_t>(end - at)));
-    if (stop == nullptr || stop > clear_to || !is_plain_line(at, stop)) break;
-    at = stop + 1;
-    ++lines;
-    if (static_cast<std::size_t>(at - run) < most_copied_at_once) continue;
-    copy_lines(run, at, lines);
-    run = at;
+  for (;;) {
+    const char* limit =
+        static_cast<std::size_t>(clear_to - run) > most_copied_at_once ? run + most_copied_at_once : clear_to;
+    const plain_run_end found = skip_plain_lines(at, limit, line_end, lines);
+    at = found.line;
+    const char* stop = found.stop;
+    if (stop == nullptr && at < limit) {
+      const char* from = found.first != nullptr ? found.first : at;
+      stop = static_cast<const char*>(std::memchr(from, line_end, static_cast<std::size_t>(limit - from)));
+    }
+    if (stop == nullptr || static_cast<std::size_t>(stop - at) > longest_record_within_field_limit) {
+      const bool more = stop == nullptr && at > run && limit != clear_to;
+      if (at > run) copy_lines(run, at, lines);
+      if (!more) return;
+      run = at;
+      lines = 0;
+      continue;
+    }
+    const fixed_row* fixed = fixed_row_for(found.first != nullptr ? field_from(found.first, stop) : first_field(at, stop));
+    if (fixed == nullptr) {
+      at = stop + 1;
+      ++lines;
+      continue;
+    }
+    if (at > run) copy_lines(run, at, lines);
+    skip_buffered_input(static_cast<std::size_t>(stop + 1 - at), 1);
+    write_fixed_row(fixed->row);
+    run = at = stop + 1;
     lines = 0;
   }
-  if (lines > 0) copy_lines(run, at, lines);
 }
 
 void filter_line(const input_record& line) {
@@ -98,9 +227,8 @@ void filter_line(const input_record& line) {
     insert_ent();
     return;
   }
-  for (const fixed_row& fixed : fixed_rows) {
-    if (fields.field1 != fixed.field1) continue;
-    write_fixed_row(fixed.row);
+  if (const fixed_row* fixed = fixed_row_for(fields.field1)) {
+    write_fixed_row(fixed->row);
     return;
   }
   write_line(line);

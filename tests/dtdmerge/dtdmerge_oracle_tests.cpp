@@ -121,6 +121,38 @@ std::string make_big_input() {
   return text + "no line break at the end";
 }
 
+// Lines made to land everywhere in the filter's scan of 64 bytes at a time: leading blanks of
+// every length (tabs and line breaks among them when the line end is another character), lines
+// that begin with an i but are not id or idref rows, bytes that are not blanks in front of an
+// id, and lines around the longest that can be copied without counting fields.
+std::string make_window_input(char line_end) {
+  std::uint32_t seed = 777;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  const char* firsts[] = {"id", "idref", "in", "i", "idrefs", "id,", "x", "<!ELEMENT", "\x01id", "\xe9id", "iid"};
+  const char* rests[] = {"", " ID #IMPLIED", "\tCDATA", " doctype x", " x doctype", " a b c"};
+  std::string text;
+  while (text.size() < 3 * 1024 * 1024) {
+    std::string line;
+    if (next(400) == 0) {
+      line = std::string(7990 + next(20), 'y');
+      line[3] = ' ';  // two fields
+    } else {
+      std::uint32_t blanks = next(4) == 0 ? next(130) : next(30);
+      for (std::uint32_t i = 0; i < blanks; ++i) {
+        std::uint32_t kind = next(20);
+        line += kind == 0 ? '\t' : kind == 1 && line_end != '\n' ? '\n' : ' ';
+      }
+      line += firsts[next(11)];
+      line += rests[next(6)];
+    }
+    text += line + line_end;
+  }
+  return text;
+}
+
 const std::string separated_lines =
     "\n\na,b,doctype\nid,x\n\n\n x ,id\n,,\nidref\n\nq;id;r\nid\tz\n"
     "a  b  doctype\na\tb\tdoctype\n, ;doctype;\nid;;\n\n";
@@ -150,6 +182,10 @@ std::vector<oracle_input> oracle_inputs() {
        "'RS=;' 'ORS=;' s.dtd", ""},
       {"big input through a pipe", {{"big.dtd", make_big_input()}, {"entity.ent", odd_lines}}, "big.dtd", "", true},
       {"big input read from the file", {{"big.dtd", make_big_input()}, {"entity.ent", odd_lines}}, "big.dtd", ""},
+      {"lines for the scan of many bytes at a time", {{"w.dtd", make_window_input('\n')}, {"entity.ent", odd_lines}},
+       "w.dtd", ""},
+      {"lines for the scan of many bytes at a time, RS and ORS ;",
+       {{"w.dtd", make_window_input(';')}, {"entity.ent", separated_entity}}, "'RS=;' 'ORS=;' w.dtd", ""},
   };
 }
 
