@@ -178,8 +178,9 @@ void copy_plain_lines() {
   const char* const end = input.data() + input.size();
   // No line that ends before the first "doctype" can hold the word; the line that reaches it is
   // left to filter_line.
+  // (The search may look past the end of what may be copied: past a NUL byte, for one.)
   const std::size_t doctype_at = find_in_buffered_input(doctype_word);
-  const char* const clear_to = doctype_at == std::string_view::npos ? end : input.data() + doctype_at;
+  const char* const clear_to = doctype_at < input.size() ? input.data() + doctype_at : end;
   const char* run = input.data();  // the lines from run to at are plain and not written yet
   const char* at = run;
   long long lines = 0;

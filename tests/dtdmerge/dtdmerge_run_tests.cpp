@@ -142,6 +142,11 @@ std::vector<run_case> run_cases() {
 
       {"random binary", {{"r.bin", random_binary()}}, "dtdmerge r.bin", "",
        stop_message("input lines read: 0, file \"r.bin\"", "file is binary"), 1},
+      {"NUL byte with a doctype line after it",
+       {{"a.dtd", repeat_joined(100, "a", "\n") + "\nb" + std::string(1, '\0') + "c\n" + repeat_joined(100, "a", "\n") +
+                      "\nx y doctype\n"}},
+       "dtdmerge a.dtd", repeat_joined(100, "a", "\n") + "\n",
+       stop_message("input lines read: 100, file \"a.dtd\"", "file is binary"), 1},
       {"random binary on standard input", {{"r.bin", random_binary()}}, "dtdmerge < r.bin", "",
        stop_message("input lines read: 0, standard input", "file is binary"), 1},
       {"a line of 1 MiB of random bytes", {{"a.dtd", "a\n" + random_line_of_one_mib() + "b\n"}}, "dtdmerge a.dtd",
