@@ -12,7 +12,7 @@
 #
 # Settings (environment): BENCH_DIR, BUILD (build directory), SIZES (element lines of the
 # description files, "10000 100000 1000000"), REPEAT (runs per measurement, the best one
-# counts; 3), TIMEOUT (seconds one run may take; 300), DTD_MB and SMALL_MB (sizes of the two
+# counts; 5), TIMEOUT (seconds one run may take; 300), DTD_MB and SMALL_MB (sizes of the two
 # filter inputs, 210 and 21 million bytes), MAWK (the awk compared with dtdmerge; mawk), KEEP.
 set -eu
 
@@ -23,7 +23,7 @@ skelmar=${1:-$build/skelmar/skelmar}
 dtdmerge=${2:-$build/dtdmerge/dtdmerge}
 bench_dir=${BENCH_DIR:-/tmp/skelmar-bench}
 sizes=${SIZES:-10000 100000 1000000}
-repeat=${REPEAT:-3}
+repeat=${REPEAT:-5}
 timeout=${TIMEOUT:-300}
 dtd_bytes=$(( ${DTD_MB:-210} * 1000000 ))
 small_bytes=$(( ${SMALL_MB:-21} * 1000000 ))
@@ -80,7 +80,9 @@ runs=$bench_dir/runs.tmp
 
 # measure KEY OUTPUT_FILE STDOUT command...: runs the command up to REPEAT times with its
 # standard output going to STDOUT (OUTPUT_FILE is removed before each run), keeps the best wall
-# time and the highest peak RSS. A run of more than 30 s is not repeated.
+# time and the highest peak RSS. A run of more than 30 s is not repeated. Before each run the
+# files written so far go to the disk (sync), so that no run pays for the write-back of an
+# earlier one.
 measure() {
   key=$1 output=$2 stdout=$3
   shift 3
@@ -88,6 +90,7 @@ measure() {
   i=0
   while [ "$i" -lt "$repeat" ]; do
     rm -f -- "$output"
+    sync
     "$runstat" -t "$timeout" "$runs" "$@" > "$stdout" 2> "$bench_dir/stderr.log" || true
     i=$((i + 1))
     last=$(tail -n 1 "$runs")
