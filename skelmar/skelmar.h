@@ -76,7 +76,8 @@ class record_store {
   void add_block() {
     std::size_t capacity = blocks.empty() ? 64 : blocks.back().capacity;
     if (!blocks.empty() && capacity < 16384) capacity *= 2;
-    blocks.reserve(blocks.size() + 1);
+    // Room first, so that the push cannot fail once the block is allocated.
+    if (blocks.size() == blocks.capacity()) blocks.reserve(2 * blocks.size() + 8);
     blocks.push_back(block{std::allocator<record_type>().allocate(capacity), capacity});
     in_last = 0;
     prefault(blocks.back().records, capacity * sizeof(record_type));
