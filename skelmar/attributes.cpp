@@ -1,29 +1,46 @@
 // The attribute section: simple lines, blocks of indented lines, and the search by element.
-#include <cstdio>
-#include <new>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "name_index.h"
+#include "record_store.h"
 #include "skelmar.h"
 
 attribute_node* attribute0 = nullptr;
-attribute_node* attributen = nullptr;
-record_store<attribute_group> attribute_groups;
-name_index<attribute_group> attribute_index;
-record_store<attribute_node> attribute_nodes;
-std::int16_t attr_state = 16;
-std::string attr_elem_name;
 
 namespace {
 
+struct attribute_group {  // the attribute records of one element name, in list order
+  std::string name;
+  std::vector<attribute_node*> records;
+};
+
 constexpr std::int16_t simple_state = 16;
 constexpr std::int16_t block_state = 17;
-constexpr std::int16_t header_state = 18;
+constexpr std::int16_t header_state = 18;  // while a line holding an element name alone is handled
+
+attribute_node* attributen = nullptr;  // tail of the attribute list
+record_store<attribute_node> attribute_nodes;  // storage, filled by create_attribute
+record_store<attribute_group> attribute_groups;  // storage, filled by index_attribute
+name_index<attribute_group> attribute_index;  // the group of each element name
+std::int16_t attr_state = simple_state;  // simple lines, or the lines of a block
+std::string attr_elem_name;  // element named by the last unindented attribute line
 
 // Declared value and default of every simple-line attribute, and of a block line without them.
 const std::string default_attr_value = "CDATA";
 const std::string default_attribute = "#IMPLIED";
+
+std::size_t extract_token(const std::string& text, std::size_t from, std::string& out,
+                          char delimiter) {
+  out.clear();
+  std::size_t i = from;
+  for (; i < text.size() && text[i] != delimiter; ++i) out += text[i];
+  if (i == text.size()) return i;
+  if (delimiter != ' ') out += delimiter;
+  return i + 1;
+}
 
 std::size_t extract_attribute(const std::string& text, std::size_t from, std::string& out) {
   return extract_token(text, from, out, ' ');
@@ -43,6 +60,23 @@ void index_attribute(attribute_node* record) {
     attribute_index.add_first(group);
   }
   group->records.push_back(record);
+}
+
+attribute_node* create_attribute(const std::string& elem_name, const std::string& attr_name,
+                                 const std::string& decl_value, const std::string& default_value) {
+  attribute_node* record = &make_record(attribute_nodes, "create_attribute cannot alloc memory for temp\n");
+  copy_text(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
+  copy_text(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
+  copy_text(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
+  copy_text(record->default_value, default_value,
+            "create_attribute cannot alloc memory for default_tmp\n");
+  return record;
+}
+
+void link_attribute(attribute_node* record) {
+  index_attribute(record);
+  attributen->next = record;
+  attributen = record;
 }
 
 void append_attribute(attribute_node* record) {
@@ -73,23 +107,6 @@ void extract_attr_default(const std::string& text, std::size_t from, std::string
   put_text(stdout, "extract_attr_default:\n  Table: attr_default_table\n  Value: " + value + "\n");
 }
 
-}  // namespace
-
-std::size_t skip_leading_blanks(const std::string& text, std::size_t from) {
-  while (from < text.size() && text[from] == ' ') ++from;
-  return from;
-}
-
-std::size_t extract_token(const std::string& text, std::size_t from, std::string& out,
-                          char delimiter) {
-  out.clear();
-  std::size_t i = from;
-  for (; i < text.size() && text[i] != delimiter; ++i) out += text[i];
-  if (i == text.size()) return i;
-  if (delimiter != ' ') out += delimiter;
-  return i + 1;
-}
-
 std::size_t extract_name(const std::string& text, std::string& name) {
   if (!text.empty() && text[0] == ' ') return skip_leading_blanks(text, 0);
   attr_state = simple_state;
@@ -103,21 +120,6 @@ std::size_t extract_name(const std::string& text, std::string& name) {
   std::size_t rest = skip_leading_blanks(text, end + 1);
   if (rest == text.size()) attr_state = header_state;
   return rest;
-}
-
-void load_attribute() {
-  std::size_t rest = extract_name(in_buff, attr_elem_name);
-  if (attr_state == header_state) {
-    attr_state = block_state;
-    return;
-  }
-  if (!lookup_element(attr_elem_name))
-    put_text(stdout, "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n");
-  const std::string text = in_buff.substr(rest);
-  if (attr_state == simple_state)
-    process_simple_attr(text, attr_elem_name);
-  else
-    process_complex_attr(text, attr_elem_name);
 }
 
 void process_simple_attr(const std::string& rest, const std::string& elem_name) {
@@ -153,26 +155,11 @@ void process_complex_attr(const std::string& rest, const std::string& elem_name)
   append_attribute(create_attribute(elem_name, attr_name, value, default_value));
 }
 
-attribute_node* create_attribute(const std::string& elem_name, const std::string& attr_name,
-                                 const std::string& decl_value, const std::string& default_value) {
-  attribute_node* record = nullptr;
-  try {
-    record = &attribute_nodes.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, "create_attribute cannot alloc memory for temp\n");
-  }
-  copy_text(record->elem_name, elem_name, "create_attribute cannot alloc memory for tname\n");
-  copy_text(record->attr_name, attr_name, "create_attribute cannot alloc memory for tvalue\n");
-  copy_text(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
-  copy_text(record->default_value, default_value,
-            "create_attribute cannot alloc memory for default_tmp\n");
-  return record;
-}
+}  // namespace
 
-void link_attribute(attribute_node* record) {
-  index_attribute(record);
-  attributen->next = record;
-  attributen = record;
+std::size_t skip_leading_blanks(const std::string& text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') ++from;
+  return from;
 }
 
 // The first record of the element from start on: the element's records are kept in list order,
@@ -187,4 +174,28 @@ attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* s
                                return record->position < position;
                              });
   return at == records.end() ? nullptr : *at;
+}
+
+void load_attribute() {
+  std::size_t rest = extract_name(in_buff, attr_elem_name);
+  if (attr_state == header_state) {
+    attr_state = block_state;
+    return;
+  }
+  if (!lookup_element(attr_elem_name))
+    put_text(stdout, "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n");
+  const std::string text = in_buff.substr(rest);
+  if (attr_state == simple_state)
+    process_simple_attr(text, attr_elem_name);
+  else
+    process_complex_attr(text, attr_elem_name);
+}
+
+void reset_attributes() {
+  attribute_nodes.clear();
+  attribute0 = attributen = nullptr;
+  attribute_index.clear();
+  attribute_groups.clear();
+  attr_state = simple_state;
+  attr_elem_name.clear();
 }

@@ -2,15 +2,12 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <stdio_ext.h>
 #include <langinfo.h>
 #include <limits>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
 
 #include "skelmar.h"
 
@@ -34,12 +31,6 @@ const std::string pdate = "Mar 07 1995";
 std::string file_in;
 std::string file_out;
 
-std::FILE* fd_in = nullptr;
-std::FILE* fd_out = nullptr;
-std::FILE* fd_entity = nullptr;
-std::string in_buff;
-std::string out_buff;
-
 namespace {
 
 // Parts of the input name, kept from the first file argument until the output name is derived.
@@ -54,22 +45,24 @@ void write_dtd_run() {
   exit_skelmar();
 }
 
-// One row per output type: the code the option letters store, the extension of a derived
-// output name, and the generator that writes the output.
+// One row per output type: the option letter that chooses it, the code it stores, whether it
+// also sets quiet, the extension of a derived output name, and the generator that writes it.
 struct output_type {
+  char letter;
   std::int16_t code;
+  bool quiet;
   const char* extension;
   void (*generator)();
 };
 
 constexpr output_type output_types[] = {
-    {type_app, ".app", write_app_file},
-    {type_dtd, ".dtd", write_dtd_run},
-    {type_entities, ".dtd", write_entities},
-    {type_omni, ".xom", write_omni_program},
-    {type_dd, ".sgm", write_dd},
-    {type_awk_refs, ".awk", write_awk_program},
-    {type_awk_names, ".awk", write_awk_program},
+    {'A', type_app, false, ".app", write_app_file},
+    {'D', type_dtd, false, ".dtd", write_dtd_run},
+    {'X', type_entities, false, ".dtd", write_entities},
+    {'K', type_omni, false, ".xom", write_omni_program},
+    {'Y', type_dd, false, ".sgm", write_dd},
+    {'W', type_awk_refs, true, ".awk", write_awk_program},
+    {'Z', type_awk_names, true, ".awk", write_awk_program},
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
@@ -78,95 +71,30 @@ const output_type& lookup_output_type(std::int16_t code) {
   return output_types[1];  // only the option letters store codes, all of them listed above
 }
 
+// The output type that an option letter chooses, or null for a letter of another kind.
+const output_type* find_output_letter(char letter) {
+  for (const output_type& type : output_types)
+    if (type.letter == letter) return &type;
+  return nullptr;
+}
+
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void close_stream(std::FILE*& stream) {
-  if (stream) std::fclose(stream);
-  stream = nullptr;
-}
-
-// The same-file test: true when path names the file that is already open as stream.
-bool is_open_file(std::FILE* stream, const std::string& path) {
-  struct stat open {};
-  struct stat other {};
-  if (fstat(fileno(stream), &open) != 0 || stat(path.c_str(), &other) != 0) return false;
-  return open.st_dev == other.st_dev && open.st_ino == other.st_ino;
-}
-
-void open_input() {
-  fd_in = std::fopen(file_in.c_str(), "r");
-  struct stat status {};
-  if (fd_in && fstat(fileno(fd_in), &status) == 0 && S_ISDIR(status.st_mode)) close_stream(fd_in);
-  if (!fd_in) fatal(stderr, 1, "Cannot open input file.\n  " + file_in + "\n");
-}
-
-// Nothing is opened for writing while an output name still points at the description file.
-void refuse_input_as_output() {
-  if (is_open_file(fd_in, file_out))
-    fatal(stderr, 1, "Output file is the input file.\n  " + file_out + "\n");
-  if (entity_file && is_open_file(fd_in, file_entity))
-    fatal(stderr, 1, "Output file is the input file.\n  " + file_entity + "\n");
-}
-
-// The output file is written through a large buffer: a DTD of many megabytes then takes few
-// writes. The buffer outlives every output stream of the run.
-constexpr std::size_t output_buffer = 1 << 20;
-std::vector<char> output_space;
-
-void open_outputs() {
-  fd_out = std::fopen(file_out.c_str(), "w");
-  if (!fd_out) fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
-  output_space.resize(output_buffer);
-  std::setvbuf(fd_out, output_space.data(), _IOFBF, output_space.size());
-  __fsetlocking(fd_out, FSETLOCKING_BYCALLER);  // one thread writes it: no lock per call
-  if (!entity_file) return;
-  // Two streams on one file would garble both outputs.
-  if (is_open_file(fd_out, file_entity))
-    fatal(stderr, 1, "Output file is the entity file.\n  " + file_out + "\n");
-  fd_entity = std::fopen(file_entity.c_str(), "w");
-  if (!fd_entity) fatal(stderr, 1, "Cannot open entity file.\n");
-}
-
-void load_description() {
-  load_line0();
-  while (read_data_line()) load_line();
-  close_stream(fd_in);
-  linen = line0->next;
-  got_eof = 0;
-  record_num = 0;
-  // Every stored line makes at most one element record, so the element index never has to grow.
-  element_index.reserve(line_nodes.size());
-}
-
-// Hands every stored line to the loader of its section.
+// Hands every stored line to the loader of its section; an unknown marker leaves the lines that
+// follow to the entity loader.
 void interpret_lines() {
-  std::int16_t section = 4;
+  std::int16_t section = elements_section;
   while (read_next_line()) {
     if (!in_buff.empty() && in_buff[0] == '<') {
       section = set_rec_type();
       continue;
     }
-    if (section == 4)
-      load_element();
-    else if (section == 5)
-      load_attribute();
-    else
-      load_entity();
+    switch (section) {
+      case elements_section: load_element(); break;
+      case attributes_section: load_attribute(); break;
+      default: load_entity(); break;
+    }
   }
-}
-
-// Closes a written file and tells whether everything written reached it.
-bool close_written(std::FILE*& stream) {
-  bool good = std::ferror(stream) == 0;
-  good = std::fflush(stream) == 0 && good;
-  good = std::fclose(stream) == 0 && good;
-  stream = nullptr;
-  return good;
-}
-
-void close_outputs() {
-  if (!close_written(fd_out)) fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
-  if (fd_entity && !close_written(fd_entity)) fatal(stderr, 1, "Cannot write entity file.\n");
 }
 
 bool console_is_utf8() {
@@ -231,91 +159,84 @@ constexpr const char* usage_notice =
     "  skeleton DTD or one of its companion files.\n"
     "  Exit status: 0 after a completed run, 1 after any error.\n";
 
-}  // namespace
-
-[[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message) {
-  std::fflush(stderr);  // warnings held in its buffer go first, as they came first
+void usage() {
+  put_text(stdout, "\n" + ptitle + "\t" + pdate + "\n");
+  put_text(stdout, "\n");
+  put_text(stdout, "Usage:   skelmar [-flags] file_in file_out\n\n");
+  put_text(stdout, "Where:\n");
+  put_text(stdout, "flags are:\n");
+  for (const char* line : usage_flags) put_text(stdout, line);
+  put_text(stdout, "Press <Enter> to continue...");
   std::fflush(stdout);
-  put_text(stream, message);
-  std::fflush(stream);
-  throw run_end{status};
+  wait_for_key();
+  put_text(stdout, "\n");
+  put_text(stdout, "file_in  is the input filename\n");
+  put_text(stdout, "file_out is the output filename\n\n");
+  put_text(stdout, "\n\n\n\n\n\n\n\n\n\n");
+  put_text(stdout, usage_rule());
+  put_text(stdout, usage_notice);
 }
 
-void put_text(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+std::size_t extract_string(char delimiter, const std::string& source, std::size_t from,
+                           std::string& destination) {
+  destination.clear();
+  for (std::size_t i = from; i < source.size() && source[i] != delimiter; ++i)
+    destination += source[i];
+  return destination.size();
 }
 
-void reset_skelmar() {
-  close_stream(fd_in);
-  close_stream(fd_out);
-  close_stream(fd_entity);
-  line_nodes.clear();
-  description_text.clear();
-  line0 = linen = nullptr;
-  got_eof = 0;
-  record_num = 0;
-  element_nodes.clear();
-  element0 = elementn = nullptr;
-  element_index.clear();
-  attribute_nodes.clear();
-  attribute0 = attributen = nullptr;
-  attribute_index.clear();
-  attribute_groups.clear();
-  entity_nodes.clear();
-  entity0 = entityn = nullptr;
-  entity_index.clear();
-  verbose = quiet = list_elem = long_names = short_ref = 0;
-  entity_file = entity_elements = minimize = SGML_declaration = 0;
-  tag_width = 8;
-  type_output = type_dtd;
-  minimization = " - - ";
-  default_separator = ",";
-  default_occurrance.clear();
-  file_in.clear();
-  file_out.clear();
-  in_drive.clear();
-  in_dir.clear();
-  in_name.clear();
-  in_ext.clear();
-  input_seen = 0;
-  in_buff.clear();
-  out_buff.clear();
-  attr_state = 16;
-  attr_elem_name.clear();
-  trace_count = 0;
-  subtrees_linked = 0;
-  attlist_elem.clear();
-  attlist_open = 0;
-}
-
-int run_skelmar(int argc, char** argv) {
-  int status = 0;
-  try {
-    reset_skelmar();
-    parse_cmd_line_options(argc, argv);
-    init_skelmar();
-    interpret_lines();
-    if (verbose) {
-      dump_elements();
-      dump_entities();
-      dump_attributes();
+void process_1char_options(const std::string& letters) {
+  std::size_t i = 0;
+  while (i < letters.size()) {
+    char letter = upper_ascii(letters[i++]);
+    if (const output_type* type = find_output_letter(letter)) {
+      type_output = type->code;
+      if (type->quiet) quiet = 1;
+      continue;
     }
-    lookup_output_type(type_output).generator();
-    close_outputs();
-    put_text(stdout, "End of run.\n");
-  } catch (const run_end& end) {
-    status = end.status;
-  } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    put_text(stdout, "Could not malloc() - out of memory\n");
-    status = 1;
+    switch (letter) {
+      case 'C': SGML_declaration = 1; break;
+      case 'E': list_elem = 1; break;
+      case 'G': entity_file = 1; break;
+      case 'L': long_names = 1; break;
+      case 'M': minimization = " - o "; minimize = 1; break;
+      case 'N': entity_elements = 1; break;
+      case 'P': short_ref = 1; break;
+      case 'Q': quiet = 1; break;
+      case 'V': verbose = 1; break;
+      case 'O':
+      case 'S':
+      case 'T': {
+        std::string value;
+        if (i < letters.size()) {
+          char delimiter = letters[i];
+          i += 1 + extract_string(delimiter, letters, i + 1, value) + 1;
+        }
+        if (letter == 'O') default_occurrance = value;
+        if (letter == 'S') default_separator = value;
+        if (letter == 'T') tag_width = read_tag_width(value);
+        break;
+      }
+      default:
+        usage();
+        fatal(stdout, 1, "");
+    }
   }
-  close_stream(fd_in);
-  close_stream(fd_out);
-  close_stream(fd_entity);
-  std::fflush(stderr);
-  std::fflush(stdout);
-  return status;
+}
+
+void process_file_args(const char* argument) {
+  if (!argument) {
+    file_out = in_drive + in_dir + in_name + lookup_output_type(type_output).extension;
+    return;
+  }
+  if (input_seen) {
+    file_out = argument;
+    return;
+  }
+  fnsplit(argument, in_drive, in_dir, in_name, in_ext);
+  if (in_ext.empty()) in_ext = ".skm";
+  file_in = in_drive + in_dir + in_name + in_ext;
+  input_seen = 1;
 }
 
 void parse_cmd_line_options(int argc, char** argv) {
@@ -338,53 +259,72 @@ void parse_cmd_line_options(int argc, char** argv) {
   if (files == 1) process_file_args(nullptr);
 }
 
-void process_1char_options(const std::string& letters) {
-  std::size_t i = 0;
-  while (i < letters.size()) {
-    char letter = upper_ascii(letters[i++]);
-    switch (letter) {
-      case 'A': type_output = type_app; break;
-      case 'C': SGML_declaration = 1; break;
-      case 'D': type_output = type_dtd; break;
-      case 'E': list_elem = 1; break;
-      case 'G': entity_file = 1; break;
-      case 'K': type_output = type_omni; break;
-      case 'L': long_names = 1; break;
-      case 'M': minimization = " - o "; minimize = 1; break;
-      case 'N': entity_elements = 1; break;
-      case 'P': short_ref = 1; break;
-      case 'Q': quiet = 1; break;
-      case 'V': verbose = 1; break;
-      case 'W': type_output = type_awk_refs; quiet = 1; break;
-      case 'X': type_output = type_entities; break;
-      case 'Y': type_output = type_dd; break;
-      case 'Z': type_output = type_awk_names; quiet = 1; break;
-      case 'O':
-      case 'S':
-      case 'T': {
-        std::string value;
-        if (i < letters.size()) {
-          char delimiter = letters[i];
-          i += 1 + extract_string(delimiter, letters, i + 1, value) + 1;
-        }
-        if (letter == 'O') default_occurrance = value;
-        if (letter == 'S') default_separator = value;
-        if (letter == 'T') tag_width = read_tag_width(value);
-        break;
-      }
-      default:
-        usage();
-        fatal(stdout, 1, "");
-    }
-  }
+void init_skelmar() {
+  put_text(stdout, "\n" + ptitle + "\n" + pdate + "\n\n");
+  open_input();
+  open_outputs();
+  // Every stored line makes at most one element record, so the element index never has to grow.
+  reserve_elements(load_description());
 }
 
-std::size_t extract_string(char delimiter, const std::string& source, std::size_t from,
-                           std::string& destination) {
-  destination.clear();
-  for (std::size_t i = from; i < source.size() && source[i] != delimiter; ++i)
-    destination += source[i];
-  return destination.size();
+void reset_settings() {
+  verbose = quiet = list_elem = long_names = short_ref = 0;
+  entity_file = entity_elements = minimize = SGML_declaration = 0;
+  tag_width = 8;
+  type_output = type_dtd;
+  minimization = " - - ";
+  default_separator = ",";
+  default_occurrance.clear();
+  file_in.clear();
+  file_out.clear();
+  in_drive.clear();
+  in_dir.clear();
+  in_name.clear();
+  in_ext.clear();
+  input_seen = 0;
+}
+
+}  // namespace
+
+void reset_skelmar() {
+  reset_settings();
+  reset_outputs();
+  reset_reader();
+  reset_elements();
+  reset_attributes();
+  reset_entities();
+  reset_content_models();
+  reset_dtd_writer();
+}
+
+int run_skelmar(int argc, char** argv) {
+  int status = 0;
+  try {
+    reset_skelmar();
+    parse_cmd_line_options(argc, argv);
+    init_skelmar();
+    interpret_lines();
+    link_subtrees();
+    if (verbose) {
+      dump_elements();
+      dump_entities();
+      dump_attributes();
+    }
+    lookup_output_type(type_output).generator();
+    close_outputs();
+    put_text(stdout, "End of run.\n");
+  } catch (const run_end& end) {
+    status = end.status;
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    put_text(stdout, "Could not malloc() - out of memory\n");
+    status = 1;
+  }
+  close_input();
+  close_unfinished_outputs();
+  std::fflush(stderr);
+  std::fflush(stdout);
+  return status;
 }
 
 // Leading blanks, an optional sign, then digits up to the first other character; the low 16 bits
@@ -402,45 +342,4 @@ std::int16_t read_tag_width(const std::string& value) {
   if (negative) number = -number;
   auto bits = static_cast<std::uint16_t>(static_cast<unsigned long long>(number) & 0xFFFFu);
   return static_cast<std::int16_t>(bits >= 0x8000u ? static_cast<int>(bits) - 0x10000 : bits);
-}
-
-void process_file_args(const char* argument) {
-  if (!argument) {
-    file_out = in_drive + in_dir + in_name + lookup_output_type(type_output).extension;
-    return;
-  }
-  if (input_seen) {
-    file_out = argument;
-    return;
-  }
-  fnsplit(argument, in_drive, in_dir, in_name, in_ext);
-  if (in_ext.empty()) in_ext = ".skm";
-  file_in = in_drive + in_dir + in_name + in_ext;
-  input_seen = 1;
-}
-
-void init_skelmar() {
-  put_text(stdout, "\n" + ptitle + "\n" + pdate + "\n\n");
-  open_input();
-  refuse_input_as_output();
-  open_outputs();
-  load_description();
-}
-
-void usage() {
-  put_text(stdout, "\n" + ptitle + "\t" + pdate + "\n");
-  put_text(stdout, "\n");
-  put_text(stdout, "Usage:   skelmar [-flags] file_in file_out\n\n");
-  put_text(stdout, "Where:\n");
-  put_text(stdout, "flags are:\n");
-  for (const char* line : usage_flags) put_text(stdout, line);
-  put_text(stdout, "Press <Enter> to continue...");
-  std::fflush(stdout);
-  wait_for_key();
-  put_text(stdout, "\n");
-  put_text(stdout, "file_in  is the input filename\n");
-  put_text(stdout, "file_out is the output filename\n\n");
-  put_text(stdout, "\n\n\n\n\n\n\n\n\n\n");
-  put_text(stdout, usage_rule());
-  put_text(stdout, usage_notice);
 }

@@ -1,17 +1,26 @@
 // The element section: one record per outline line, the element lookup and the keyword tables.
 #include <cstdio>
-#include <new>
 #include <string>
 #include <string_view>
 
+#include "name_index.h"
+#include "record_store.h"
 #include "skelmar.h"
 
 element_node* element0 = nullptr;
-element_node* elementn = nullptr;
-record_store<element_node> element_nodes;
-name_index<element_node> element_index;
 
 namespace {
+
+element_node* elementn = nullptr;  // tail of the element list
+record_store<element_node> element_nodes;  // storage of the records, filled by create_element
+name_index<element_node> element_index;  // first record per name, kept by link_element
+
+// Work texts reused from line to line, so that they keep their room: those of create_element,
+// and those of load_element, whose name must outlive the record's making.
+std::string record_cm;
+std::string record_spare;
+std::string line_parens;
+std::string line_spare;
 
 // Marks longer than this end the run.
 constexpr std::size_t longest_marks = 15;
@@ -26,6 +35,18 @@ constexpr std::string_view keyword_sequence[] = {
     "#implied", "#required", "",
     "#PCDATA", "CDATA", "RCDATA", "ANY", "EMPTY", "",
 };
+
+// Where the n-th table starts: after the n-th empty entry.
+constexpr std::size_t table_start(std::size_t n) {
+  std::size_t at = 0;
+  for (; n > 0; ++at)
+    if (keyword_sequence[at].empty()) --n;
+  return at;
+}
+static_assert(table_start(1) == attr_default_table && keyword_sequence[attr_default_table] == "#CONREF",
+              "attr_default_table names where the defaults start");
+static_assert(table_start(2) == content_model_table && keyword_sequence[content_model_table] == "#PCDATA",
+              "content_model_table names where the content keywords start");
 
 constexpr std::size_t longest_keyword() {
   std::size_t longest = 0;
@@ -72,7 +93,7 @@ void index_element(element_node* record) { element_index.add_first(record); }
 // the open parentheses among them, which are added to parens; used is set to the characters the
 // name and the parentheses took. The name is a view of text unless a parenthesis stands inside
 // it; then it is gathered in spare.
-std::string_view scan_ename(std::string_view text, std::string& parens, std::string& spare,
+std::string_view extract_ename(std::string_view text, std::string& parens, std::string& spare,
                             std::size_t& used) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == '(') ++i;
@@ -94,25 +115,10 @@ std::string_view scan_ename(std::string_view text, std::string& parens, std::str
   return spare;
 }
 
-// Splits an element text into the name, the marks (cm, the open parentheses first) and the
-// inclusion after the gap that follows the marks.
-std::string_view split_element_text(std::string_view text, std::string& cm, std::string& spare,
-                                    std::string_view& inclusion) {
-  cm.clear();
-  std::size_t at = 0;
-  std::string_view name = scan_ename(text, cm, spare, at);
-  while (at < text.size() && is_mark(text[at])) cm += text[at++];
-  if (at < text.size()) ++at;  // the gap after the marks
-  if (!validate_cm(cm)) put_text(stdout, "  " + std::string(text) + "\n");
-  inclusion = text.substr(at);
-  return name;
-}
-
 // Starts loading the index slot of the name on the next stored line, so that its lookup finds
 // the slot in the cache; a line that names no element only costs the wasted load.
 void prefetch_next_ename() {
-  if (!linen) return;
-  std::string_view next = linen->text;
+  const std::string_view next = peek_next_line();
   std::size_t i = 0;
   while (i < next.size() && next[i] == ' ') ++i;
   while (i < next.size() && next[i] == '(') ++i;
@@ -140,16 +146,6 @@ std::size_t calc_level(std::int16_t& level) {
   return blanks;
 }
 
-// Reduces text to the element name and gathers the open parentheses met on the way; returns how
-// many characters the name and the parentheses took.
-std::size_t extract_ename(std::string& text, std::string& parens) {
-  std::string spare;
-  std::size_t used = 0;
-  std::string name(scan_ename(text, parens, spare, used));
-  text.swap(name);
-  return used;
-}
-
 int validate_cm(const std::string& cm) {
   bool after_connector = false;
   for (char c : cm) {
@@ -165,37 +161,41 @@ int validate_cm(const std::string& cm) {
   return 1;
 }
 
-void parse_ename(std::string& text, std::string& cm, std::string& inclusion) {
-  std::string spare;
-  std::string_view rest;
-  std::string name(split_element_text(text, cm, spare, rest));
-  inclusion.assign(rest);
-  text.swap(name);
+// Splits an element text into the name, the marks (cm, the open parentheses first) and the
+// inclusion after the gap that follows the marks. The name is a view of text, or of spare when a
+// parenthesis stands inside it.
+std::string_view parse_ename(std::string_view text, std::string& cm, std::string& spare,
+                             std::string_view& inclusion) {
+  cm.clear();
+  std::size_t at = 0;
+  std::string_view name = extract_ename(text, cm, spare, at);
+  while (at < text.size() && is_mark(text[at])) cm += text[at++];
+  if (at < text.size()) ++at;  // the gap after the marks
+  if (!validate_cm(cm)) put_text(stdout, "  " + std::string(text) + "\n");
+  inclusion = text.substr(at);
+  return name;
 }
 
+namespace {
+
 element_node* create_element(std::string_view text, std::int16_t level) {
-  static std::string cm;  // reused from line to line, so that they keep their room
-  static std::string spare;
   std::string_view inclusion;
-  const std::string_view name = split_element_text(text, cm, spare, inclusion);
+  const std::string_view name = parse_ename(text, record_cm, record_spare, inclusion);
   if (list_elem) put_text(stdout, std::string(name) + "\n");
-  if (cm.size() > longest_marks) fatal(stdout, 1, "create_element: cm_string length > 15\n");
+  if (record_cm.size() > longest_marks) fatal(stdout, 1, "create_element: cm_string length > 15\n");
 
   auto rec = [] { return "Rec#   : " + record_number() + "\n"; };
   auto tname = [&] { return "tname: " + std::string(name) + "\nRec# : " + record_number() + "\n"; };
-  element_node* record = nullptr;
-  try {
-    record = &element_nodes.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, "create_element cannot alloc memory for element\nelement: " + std::string(name) +
-                         "\n" + rec());
-  }
+  element_node* record = &make_record(element_nodes, [&] {
+    return "create_element cannot alloc memory for element\nelement: " + std::string(name) + "\n" +
+           rec();
+  });
   copy_text(record->inclusion, inclusion, [&] {
     return "create_element cannot alloc memory for inclusion\ninclusion: " + std::string(inclusion) +
            "\n" + rec();
   });
   copy_text(record->name, name, [&] { return "create_element cannot alloc memory for tname\n" + tname(); });
-  copy_text(record->cm, cm, [&] { return "create_element cannot alloc memory for cm\n" + tname(); });
+  copy_text(record->cm, record_cm, [&] { return "create_element cannot alloc memory for cm\n" + tname(); });
   record->separator = default_separator;
   record->occurrence = default_occurrance;
   record->name_len = static_cast<std::uint32_t>(name.size());
@@ -209,8 +209,6 @@ void link_element(element_node* record) {
   index_element(record);
 }
 
-element_node* lookup_element(std::string_view name) { return element_index.find(name); }
-
 void load_element0() {
   std::int16_t level = 0;
   std::size_t at = calc_level(level);
@@ -218,34 +216,45 @@ void load_element0() {
   index_element(element0);
 }
 
+}  // namespace
+
+void reserve_elements(std::size_t lines) { element_index.reserve(lines); }
+
+element_node* lookup_element(std::string_view name) { return element_index.find(name); }
+
 void load_element() {
   if (!element0) {
     load_element0();
     return;
   }
-  static std::string parens;  // reused from line to line, so that they keep their room
-  static std::string spare;
   std::int16_t level = 0;
   const std::string_view text = std::string_view(in_buff).substr(calc_level(level));
-  parens.clear();
+  line_parens.clear();
   std::size_t used = 0;
-  const std::string_view name = scan_ename(text, parens, spare, used);
+  const std::string_view name = extract_ename(text, line_parens, line_spare, used);
   if (long_names && static_cast<long>(name.size()) > tag_width)
     put_text(stderr, "parse_ename: Element name too long: " + std::string(name) + "\n");
 
   prefetch_next_ename();
   if (!lookup_element(name)) {
     element_node* record = create_element(text, level);
-    if (validate_lookup_table(content_model_table, text)) record->kind = 3;
+    if (validate_lookup_table(content_model_table, text)) record->kind = child_only_element;
     link_element(record);
     return;
   }
   element_node* record = create_element(text, level);
-  record->kind = 3;
+  record->kind = child_only_element;
   link_element(record);
-  if (!quiet) {
-    // One write for the whole warning: standard error is unbuffered, and a large description
-    // can repeat many names.
+  if (!quiet)
     put_text(stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n");
-  }
+}
+
+void reset_elements() {
+  element_nodes.clear();
+  element0 = elementn = nullptr;
+  element_index.clear();
+  record_cm.clear();
+  record_spare.clear();
+  line_parens.clear();
+  line_spare.clear();
 }

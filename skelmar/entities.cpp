@@ -1,33 +1,23 @@
 // The entity section: declarations with quoted texts that may run over several lines.
 #include <cstdio>
-#include <new>
 #include <string>
 
+#include "name_index.h"
+#include "record_store.h"
 #include "skelmar.h"
 
 entity_node* entity0 = nullptr;
-entity_node* entityn = nullptr;
-record_store<entity_node> entity_nodes;
-name_index<entity_node> entity_index;
 
 namespace {
+
+entity_node* entityn = nullptr;  // tail of the entity list
+record_store<entity_node> entity_nodes;  // storage of the records, filled by create_entity
+name_index<entity_node> entity_index;  // record per entity name, kept by link_entity
 
 // parse_entity's result for a declaration line without a quoted text.
 constexpr std::int32_t no_text = 0;
 
-
 void index_entity(entity_node* record) { entity_index.add_first(record); }
-
-// Reads the declaration that starts in in_buff; false (after saying so) when it has no quoted
-// text, in which case no record is made.
-bool read_declaration(std::string& name, std::string& text, std::int32_t& type) {
-  type = parse_entity(name, text);
-  if (type != no_text) return true;
-  put_text(stderr, "load_entity: No quoted text for entity " + name + "\n");
-  return false;
-}
-
-}  // namespace
 
 // Splits the declaration in in_buff into name and quoted text, taking further stored lines while
 // the text is open; returns the entity type, or no_text when no quote follows the name.
@@ -63,15 +53,19 @@ std::int32_t parse_entity(std::string& name, std::string& text) {
   return type;  // the input ended inside the text
 }
 
+// Reads the declaration that starts in in_buff; false (after saying so) when it has no quoted
+// text, in which case no record is made.
+bool read_declaration(std::string& name, std::string& text, std::int32_t& type) {
+  type = parse_entity(name, text);
+  if (type != no_text) return true;
+  put_text(stderr, "load_entity: No quoted text for entity " + name + "\n");
+  return false;
+}
+
 entity_node* create_entity(const std::string& name, const std::string& text, std::int32_t type) {
   if (static_cast<long>(name.size()) > tag_width)
     put_text(stderr, "create_entity: Element name too long: " + name + "\n");
-  entity_node* record = nullptr;
-  try {
-    record = &entity_nodes.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, "create_entity cannot alloc memory for entity\n");
-  }
+  entity_node* record = &make_record(entity_nodes, "create_entity cannot alloc memory for entity\n");
   copy_text(record->name, name, "create_entity cannot alloc memory for ename\n");
   copy_text(record->text, text, "create_entity cannot alloc memory for tvalue\n");
   record->name_len = name.size();
@@ -96,6 +90,8 @@ void load_entity0() {
   index_entity(entity0);
 }
 
+}  // namespace
+
 void load_entity() {
   if (!entity0) {
     load_entity0();
@@ -109,9 +105,11 @@ void load_entity() {
     link_entity(create_entity(name, text, type));
     return;
   }
-  if (!quiet) {
-    // One write for the whole warning: standard error is unbuffered, and a large description
-    // can repeat many names.
-    put_text(stderr, "Duplicate entity detected! Using first definition of " + name + "\n");
-  }
+  if (!quiet) put_text(stderr, "Duplicate entity detected! Using first definition of " + name + "\n");
+}
+
+void reset_entities() {
+  entity_nodes.clear();
+  entity0 = entityn = nullptr;
+  entity_index.clear();
 }

@@ -10,8 +10,6 @@ enum split_state { in_extension = 0, in_name = 1, in_directory = 2, in_drive = 3
 
 bool is_separator(char c) { return c == '/' || c == '\\' || c == '[' || c == ']'; }
 
-}  // namespace
-
 // One step of the extension state; the field is gathered backwards.
 int proc_ext(std::string& field, char c) {
   if (c == '.') {
@@ -36,6 +34,8 @@ int reverse_str(std::string& text) {
   std::reverse(text.begin(), text.end());
   return 0;
 }
+
+}  // namespace
 
 void fnsplit(const std::string& path, std::string& drive, std::string& directory,
              std::string& name, std::string& extension) {

@@ -1,20 +1,32 @@
-// Reading the description_text file into the line store, and handing the stored lines out.
+// Reading the description file into the line store, and handing the stored lines out.
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
+#include "record_store.h"
 #include "skelmar.h"
 
-line_node* line0 = nullptr;
-line_node* linen = nullptr;
-std::int32_t got_eof = 0;
+std::FILE* fd_in = nullptr;
+std::string in_buff;
 long record_num = 0;
-record_store<line_node> line_nodes;
-std::string description_text;
 
 namespace {
+
+struct line_node {  // one stored description line
+  std::uint32_t length = 0;
+  std::string_view text;  // a line of description_text
+  line_node* prev = nullptr;
+  line_node* next = nullptr;
+};
+
+std::string description_text;  // the description file's bytes, read by read_data_line
+record_store<line_node> line_nodes;  // storage of the line store, filled by create_line
+line_node* line0 = nullptr;  // head of the line store (carries no text), made by load_line0
+line_node* linen = nullptr;  // tail while loading, then the next line to hand out
+std::int32_t got_eof = 0;  // set when the last stored line has been handed out
 
 // A physical line longer than this is handed out as several lines.
 constexpr std::size_t longest_line = 4095;
@@ -28,7 +40,7 @@ bool line_open = false;        // a physical line still has a piece to hand out
 bool description_read = false;
 std::string_view data_line;    // the data line that read_data_line found last
 
-// Reads the whole description_text file into memory; every stored line is a view into it.
+// Reads the whole description file into memory; every stored line is a view into it.
 void read_description() {
   description_read = true;
   struct stat status {};
@@ -73,8 +85,6 @@ bool next_piece(std::string_view& piece) {
   return true;
 }
 
-}  // namespace
-
 bool read_data_line() {
   if (!description_read) read_description();
   for (;;) {
@@ -88,21 +98,15 @@ bool read_data_line() {
 }
 
 line_node* create_line(std::string_view text) {
-  line_node* node = nullptr;
-  try {
-    node = &line_nodes.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal(stdout, 1, "Could not malloc() - temp\n  " + std::string(text) + "\n");
-  }
+  line_node* node = &make_record(line_nodes, [&] {
+    return "Could not malloc() - temp\n  " + std::string(text) + "\n";
+  });
   node->text = text;
   node->length = static_cast<std::uint32_t>(text.size());
   return node;
 }
 
 void load_line0() {
-  read_at = piece_at = piece_end = 0;
-  line_open = false;
-  description_read = false;
   line0 = create_line(std::string_view());
   linen = line0;
 }
@@ -114,6 +118,32 @@ void load_line() {
   linen->next = node;
   linen = node;
 }
+
+void close_stream(std::FILE*& stream) {
+  if (stream) std::fclose(stream);
+  stream = nullptr;
+}
+
+}  // namespace
+
+void open_input() {
+  fd_in = std::fopen(file_in.c_str(), "r");
+  struct stat status {};
+  if (fd_in && fstat(fileno(fd_in), &status) == 0 && S_ISDIR(status.st_mode)) close_stream(fd_in);
+  if (!fd_in) fatal(stderr, 1, "Cannot open input file.\n  " + file_in + "\n");
+}
+
+std::size_t load_description() {
+  load_line0();
+  while (read_data_line()) load_line();
+  close_stream(fd_in);
+  linen = line0->next;
+  got_eof = 0;
+  record_num = 0;
+  return line_nodes.size();
+}
+
+void close_input() { close_stream(fd_in); }
 
 const std::string_view* read_next_data_line() {
   if (got_eof || !linen) return nullptr;
@@ -129,9 +159,25 @@ const std::string_view* read_next_line() {
   return read_next_data_line();
 }
 
+std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }
+
 std::int16_t set_rec_type() {
-  if (in_buff.compare(0, 10, "<ELEMENTS>") == 0) return 4;
-  if (in_buff.compare(0, 10, "<ENTITIES>") == 0) return 6;
-  if (in_buff.compare(0, 12, "<ATTRIBUTES>") == 0) return 5;
-  return 255;
+  if (in_buff.compare(0, 10, "<ELEMENTS>") == 0) return elements_section;
+  if (in_buff.compare(0, 10, "<ENTITIES>") == 0) return entities_section;
+  if (in_buff.compare(0, 12, "<ATTRIBUTES>") == 0) return attributes_section;
+  return unknown_section;
+}
+
+void reset_reader() {
+  close_stream(fd_in);
+  in_buff.clear();
+  record_num = 0;
+  description_text.clear();
+  line_nodes.clear();
+  line0 = linen = nullptr;
+  got_eof = 0;
+  read_at = piece_at = piece_end = 0;
+  line_open = false;
+  description_read = false;
+  data_line = std::string_view();
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "skelmar.h"
 
@@ -98,13 +99,14 @@ TEST(element_lines, split_into_level_name_marks_and_inclusion) {
   for (const element_row& row : element_rows) {
     in_buff = row.line;
     std::int16_t level = -1;
-    std::string text = in_buff.substr(calc_level(level));
-    std::string cm, inclusion;
+    const std::string_view text = std::string_view(in_buff).substr(calc_level(level));
+    std::string cm, spare;
+    std::string_view inclusion;
     testing::internal::CaptureStdout();
-    parse_ename(text, cm, inclusion);
+    const std::string_view name = parse_ename(text, cm, spare, inclusion);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(level, row.level) << row.line;
-    EXPECT_EQ(text, row.name) << row.line;
+    EXPECT_EQ(name, row.name) << row.line;
     EXPECT_EQ(cm, row.cm) << row.line;
     EXPECT_EQ(inclusion, row.inclusion) << row.line;
   }

@@ -5,25 +5,32 @@
 #include <string_view>
 #include <vector>
 
+#include "dtd/line_writer.h"
 #include "skelmar.h"
-
-std::int16_t trace_count = 0;
-std::int16_t subtrees_linked = 0;
 
 namespace {
 
 // A model text longer than this ends the run.
 constexpr std::size_t longest_model = 4032;
 
-// A closed model longer than this is spread over several lines; on every line a connector that
-// stands beyond this position ends the line.
+// On every line of a model, a connector that stands beyond this position ends the line; a closed
+// model of at most this length stays on one line.
 constexpr std::size_t wrap = 60;
 
 // Continuation lines of a wrapped model start with this many blanks.
 constexpr std::size_t model_indent = 30;
 
+constexpr wrap_rule model_wrap{wrap + 1, model_indent, ",&|"};
+
 const std::string leaf_model = "(#PCDATA)";
 const std::string doctype_name = "%doctype;";
+const std::string empty_minimization = " - o ";
+
+std::int16_t trace_count = 0;  // trace lines numbered so far (-V)
+
+// Reused from element to element, so that they keep their room.
+std::string element_model;
+line_writer declaration;
 
 // Models that stand for a content keyword: the group of one keyword child.
 struct keyword_model {
@@ -48,11 +55,11 @@ std::string reference_name(const std::string& name) {
   return name;
 }
 
-// Closes an open model: one trailing connector, whichever of the three, goes before the ")".
-// (A separator set with -S other than the comma would otherwise stand before the ")".)
-void close_model(std::string_view model, std::string& closed) {
+// An open model without its trailing connector, whichever of the three, so that a ")" closes
+// it. (A separator set with -S other than the comma would otherwise stand before the ")".)
+std::string_view without_connector(std::string_view model) {
   if (!model.empty() && if_connector(model.back())) model.remove_suffix(1);
-  closed.assign(model).append(")");
+  return model;
 }
 
 void trace_element(const element_node* element) {
@@ -63,8 +70,7 @@ void trace_element(const element_node* element) {
 
 // The minimization field: an element whose first child line is EMPTY may omit its end tag.
 const std::string& minimization_field(const element_node* element) {
-  static const std::string empty_field = " - o ";
-  if (element->next && element->next->name == "EMPTY") return empty_field;
+  if (element->next && element->next->name == "EMPTY") return empty_minimization;
   return minimization;
 }
 
@@ -75,8 +81,6 @@ const char* keyword_content(const std::string& model) {
     if (model == keyword.model) return keyword.content;
   return nullptr;
 }
-
-}  // namespace
 
 void append_next_elem(const element_node* child, std::string& model) {
   if (child->cm.empty()) {
@@ -92,6 +96,27 @@ void append_next_elem(const element_node* child, std::string& model) {
   model.append(child->cm, parens, std::string::npos);
 }
 
+// Writes the model of a "%" element to the entity file as a parameter-entity declaration.
+void make_elem_entity(const std::string& name, const std::string& model) {
+  if (name == doctype_name) return;
+  std::string entity_name = name.substr(1);
+  if (ends_with_semicolon(entity_name)) entity_name.pop_back();
+  put_text(fd_entity, "<!ENTITY % " + entity_name + " \"" + std::string(without_connector(model)) +
+                          ")\" >\n");
+}
+
+// Puts the closed model on one line, or breaks it after connectors beyond the wrap position.
+// The columns count from the start of the model, not from the start of its line.
+void wrap_content(const std::string& model) {
+  start_wrap(declaration, model_wrap);
+  restart_columns(declaration);
+  put_piece(declaration, without_connector(model));
+  put_piece(declaration, ")");
+  end_wrap(declaration);
+}
+
+}  // namespace
+
 // Sets each element's after: the first record that follows its descendants, null for the last
 // ones. The model builder steps over the descendants of a child with it.
 void link_subtrees() {
@@ -104,18 +129,16 @@ void link_subtrees() {
     open.push_back(element);
   }
   for (element_node* element : open) element->after = nullptr;
-  subtrees_linked = 1;
 }
 
 // Joins the children of element (the following records one level deeper) into an open model
 // group; a leaf gets the closed model "(#PCDATA)".
 void create_content_model(const element_node* element, std::string& model) {
   const element_node* next = element->next;
-  if (!next || (next->level <= element->level && element->kind != 3)) {
+  if (!next || (next->level <= element->level && element->kind != child_only_element)) {
     model = leaf_model;
     return;
   }
-  if (!subtrees_linked) link_subtrees();
   model = "(";
   for (const element_node* visited = next; visited;) {
     if (verbose) trace_element(visited);
@@ -132,44 +155,9 @@ void create_content_model(const element_node* element, std::string& model) {
   if (entity_file && starts_with_percent(element->name)) make_elem_entity(element->name, model);
 }
 
-// Writes and closes a model on one line, or breaks it after connectors beyond the wrap position.
-void wrap_content(const std::string& open_model) {
-  static std::string model;  // reused from model to model, so that they keep their room
-  static std::string line;
-  close_model(open_model, model);
-  if (model.size() <= wrap) {
-    put_text(fd_out, model);
-    return;
-  }
-  line.clear();
-  std::size_t position = 0;
-  for (char c : model) {
-    line += c;
-    if (if_connector(c) && position > wrap) {
-      line += '\n';
-      put_text(fd_out, line);
-      line.assign(model_indent, ' ');
-      position = model_indent;
-      continue;
-    }
-    ++position;
-  }
-  put_text(fd_out, line);
-}
-
-// Writes the model of a "%" element to the entity file as a parameter-entity declaration.
-void make_elem_entity(const std::string& name, const std::string& model) {
-  if (name == doctype_name) return;
-  std::string entity_name = name.substr(1);
-  if (ends_with_semicolon(entity_name)) entity_name.pop_back();
-  std::string closed;
-  close_model(model, closed);
-  put_text(fd_entity, "<!ENTITY % " + entity_name + " \"" + closed + "\" >\n");
-}
-
 void build_element_rec(element_node* element) {
   if (element->name == "#PCDATA" || element->name == "EMPTY") return;
-  static std::string model;  // reused from element to element, so that it keeps its room
+  std::string& model = element_model;
   if (starts_with_percent(element->name) && element->name != doctype_name) {
     if (!entity_elements) {
       create_content_model(element, model);  // only for the entity file
@@ -177,17 +165,25 @@ void build_element_rec(element_node* element) {
     }
     element->name = reference_name(element->name);
   }
-  const long blanks = static_cast<long>(tag_width) + 6 - static_cast<long>(element->name.size());
-  out_buff.assign("<!ELEMENT ").append(element->name);
-  out_buff.append(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' ');
-  out_buff.append(minimization_field(element));
-  put_text(fd_out, out_buff);
+  start_declaration(declaration);
+  put_piece(declaration, "<!ELEMENT ");
+  put_field(declaration, element->name, static_cast<long>(tag_width) + 6, 0);
+  put_piece(declaration, minimization_field(element));
+  write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
   create_content_model(element, model);
   const char* keyword = keyword_content(model);
   if (keyword)
-    put_text(fd_out, keyword);
+    put_piece(declaration, keyword);
   else
     wrap_content(model);
-  out_buff.assign(" ").append(element->inclusion).append(" >\n");
-  put_text(fd_out, out_buff);
+  put_piece(declaration, " ");
+  put_piece(declaration, element->inclusion);
+  put_piece(declaration, " >\n");
+  write_declaration(declaration, fd_out);
+}
+
+void reset_content_models() {
+  trace_count = 0;
+  element_model.clear();
+  declaration = line_writer{};
 }

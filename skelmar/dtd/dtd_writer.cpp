@@ -3,39 +3,31 @@
 #include <cstdio>
 #include <string>
 
+#include "dtd/line_writer.h"
 #include "skelmar.h"
-
-std::string attlist_elem;
-std::int16_t attlist_open = 0;
 
 namespace {
 
-// An entity declaration longer than this (line end included) is broken into lines; on every line
-// a blank, comma or bar in this column or later ends the line.
+// An entity declaration is broken into lines: on every line a blank, comma or bar in this column
+// (counted from 0) or later ends the line, so a declaration of at most this many characters, its
+// line end included, stays on one line.
 constexpr std::size_t entity_wrap = 70;
 
 // Continuation lines of a broken entity declaration start with this many blanks.
 constexpr std::size_t entity_indent = 24;
 
+constexpr wrap_rule entity_rule{entity_wrap, entity_indent, " ,|"};
+
 // Attribute rows: the indent before the name, and the fixed width of the declared value column.
 constexpr std::size_t attribute_indent = 25;
 constexpr long value_width = 15;
 
-// Blanks that pad a name column; a column that comes out full still gets one blank, so that two
-// fields never run together.
-std::string column_blanks(long count) { return std::string(count > 0 ? count : 1, ' '); }
+// A name column that comes out full still gets one blank, so that two fields never run together.
+constexpr std::size_t least_gap = 1;
 
-bool is_entity_break(char c) { return c == ' ' || c == ',' || c == '|'; }
-
-}  // namespace
-
-void write_skeleton_dtd() {
-  if (SGML_declaration) write_default_decl();
-  write_dtd_header();
-  write_entities();
-  write_elements();
-  write_attributes();
-}
+std::string attlist_elem;  // element of the attribute row written last
+std::int16_t attlist_open = 0;  // 1 once an attribute-list declaration has been started
+line_writer declaration;  // reused from declaration to declaration, so that it keeps its room
 
 void write_dtd_header() {
   if (!element0) return;
@@ -46,40 +38,22 @@ void write_dtd_header() {
   put_text(fd_out, "-->\n");
 }
 
-void write_entities() {
-  if (element0) {
-    put_text(fd_out, "\n                <!-- ENTITIES    -->\n");
-    put_text(fd_out, "<!ENTITY % doctype \"" + element0->name + "\"\t-- Document type GI -->\n\n");
-  }
-  for (const entity_node* entity = entity0; entity; entity = entity->next) build_entity_rec(entity);
-}
-
+// One entity declaration, its lines ended after each blank, comma or bar that stands in the wrap
+// column or later.
 void build_entity_rec(const entity_node* entity) {
   const bool parameter = entity->type == parameter_entity;
-  long blanks = static_cast<long>(tag_width) + 6 - static_cast<long>(entity->name.size());
-  if (parameter) blanks -= 2;
-  out_buff = "<!ENTITY ";
-  if (parameter) out_buff += "% ";
-  out_buff += entity->name + column_blanks(blanks) + entity->text + " >\n";
-  if (out_buff.size() <= entity_wrap) {
-    put_text(fd_out, out_buff);
-    return;
-  }
-  wrap_entity_rec();
-}
-
-// Writes the declaration in out_buff, ending a line after each blank, comma or bar that stands
-// in the wrap column or later.
-void wrap_entity_rec() {
-  std::string line;
-  for (char c : out_buff) {
-    line += c;
-    if (line.size() > entity_wrap && is_entity_break(c)) {
-      put_text(fd_out, line + "\n");
-      line.assign(entity_indent, ' ');
-    }
-  }
-  put_text(fd_out, line);
+  start_declaration(declaration);
+  start_wrap(declaration, entity_rule);
+  put_piece(declaration, "<!ENTITY ");
+  if (parameter) put_piece(declaration, "% ");
+  put_piece(declaration, entity->name);
+  // The "% " counts as part of the name column.
+  pad_field(declaration, entity->name.size() + (parameter ? 2 : 0), static_cast<long>(tag_width) + 6,
+            least_gap);
+  put_piece(declaration, entity->text);
+  put_piece(declaration, " >\n");
+  end_wrap(declaration);
+  write_declaration(declaration, fd_out);
 }
 
 void write_elements() {
@@ -87,7 +61,24 @@ void write_elements() {
   put_text(fd_out, "<!--      ELEMENTS       MIN  CONTENT -->\n");
   if (element0) element0->name = "%doctype;";
   for (element_node* element = element0; element; element = element->next)
-    if (element->kind != 3) build_element_rec(element);
+    if (element->kind != child_only_element) build_element_rec(element);
+}
+
+// One attribute row; a new element ends the open attribute-list declaration and starts its own.
+void build_attrib_rec(const attribute_node* attribute) {
+  if (attribute->elem_name != attlist_elem) {
+    attlist_elem = attribute->elem_name;
+    if (attlist_open) put_text(fd_out, ">\n");
+    attlist_open = 1;
+    put_text(fd_out, "<!ATTLIST " + attribute->elem_name + "\n");
+  }
+  start_declaration(declaration);
+  put_blanks(declaration, attribute_indent);
+  put_field(declaration, attribute->attr_name, static_cast<long>(tag_width) + 5, least_gap);
+  put_field(declaration, attribute->decl_value, value_width, least_gap);
+  put_piece(declaration, attribute->default_value);
+  put_piece(declaration, "\n");
+  write_declaration(declaration, fd_out);
 }
 
 void write_attributes() {
@@ -101,20 +92,22 @@ void write_attributes() {
   put_text(fd_out, ">\n");
 }
 
-// One attribute row; a new element ends the open attribute-list declaration and starts its own.
-void build_attrib_rec(const attribute_node* attribute) {
-  if (attribute->elem_name != attlist_elem) {
-    attlist_elem = attribute->elem_name;
-    if (attlist_open) put_text(fd_out, ">\n");
-    attlist_open = 1;
-    put_text(fd_out, "<!ATTLIST " + attribute->elem_name + "\n");
+}  // namespace
+
+void write_skeleton_dtd() {
+  if (SGML_declaration) write_default_decl();
+  write_dtd_header();
+  write_entities();
+  write_elements();
+  write_attributes();
+}
+
+void write_entities() {
+  if (element0) {
+    put_text(fd_out, "\n                <!-- ENTITIES    -->\n");
+    put_text(fd_out, "<!ENTITY % doctype \"" + element0->name + "\"\t-- Document type GI -->\n\n");
   }
-  const long name_width = static_cast<long>(tag_width) + 5;
-  put_text(fd_out, std::string(attribute_indent, ' ') + attribute->attr_name +
-                       column_blanks(name_width - static_cast<long>(attribute->attr_name.size())) +
-                       attribute->decl_value +
-                       column_blanks(value_width - static_cast<long>(attribute->decl_value.size())) +
-                       attribute->default_value + "\n");
+  for (const entity_node* entity = entity0; entity; entity = entity->next) build_entity_rec(entity);
 }
 
 void exit_skelmar() {
@@ -126,4 +119,10 @@ void exit_skelmar() {
     put_text(fd_out, "<!USEMAP   docmap %doctype;>\n");
   }
   put_text(fd_out, "]>\n");
+}
+
+void reset_dtd_writer() {
+  attlist_elem.clear();
+  attlist_open = 0;
+  declaration = line_writer{};
 }

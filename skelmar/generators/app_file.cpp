@@ -26,47 +26,7 @@ constexpr bool header_is_boxed() {
 }
 static_assert(header_is_boxed(), "every header line is 50 characters between parentheses");
 
-void write_app_line(const std::string& line) {
-  out_buff = line;
-  put_text(fd_out, out_buff);
-}
-
-}  // namespace
-
-void write_app_file() {
-  write_app_header();
-  write_app_vars();
-  write_attrib_vars();
-  write_app_defs();
-}
-
-void write_app_header() {
-  write_app_line("\n");
-  for (std::string_view line : app_header) write_app_line(std::string(line));
-}
-
-void write_app_vars() {
-  write_app_line("\n(        Variables for the elements. )\n");
-  for (const element_node* element = element0; element; element = element->next)
-    if (element->kind != 3) write_element_var(element);
-}
-
-void write_attrib_vars() {
-  write_app_line("(       Write Attribute variables    )\n");
-  if (!attribute0) return;
-  put_text(stdout, "\n");  // one empty line on the console, not in the file
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
-    write_attrib_v(attribute);
-}
-
-void write_app_defs() {
-  write_app_line("\n(        Starting processing for the elements. )\n");
-  for (const element_node* element = element0; element; element = element->next) {
-    if (element->kind == 3) continue;
-    write_start_def(element);
-    write_end_def(element);
-  }
-}
+void write_app_line(const std::string& line) { put_text(fd_out, line); }
 
 void write_element_var(const element_node* element) {
   write_app_line("256 string " + element->name + " \n");
@@ -83,4 +43,41 @@ void write_start_def(const element_node* element) {
 void write_end_def(const element_node* element) {
   write_app_line(": </" + element->name + "> \n");
   write_app_line("\t" + element->name + " display cr  ;\n");
+}
+
+void write_app_header() {
+  write_app_line("\n");
+  for (std::string_view line : app_header) write_app_line(std::string(line));
+}
+
+void write_app_vars() {
+  write_app_line("\n(        Variables for the elements. )\n");
+  for (const element_node* element = element0; element; element = element->next)
+    if (element->kind != child_only_element) write_element_var(element);
+}
+
+void write_attrib_vars() {
+  write_app_line("(       Write Attribute variables    )\n");
+  if (!attribute0) return;
+  put_text(stdout, "\n");  // one empty line on the console, not in the file
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
+    write_attrib_v(attribute);
+}
+
+void write_app_defs() {
+  write_app_line("\n(        Starting processing for the elements. )\n");
+  for (const element_node* element = element0; element; element = element->next) {
+    if (element->kind == child_only_element) continue;
+    write_start_def(element);
+    write_end_def(element);
+  }
+}
+
+}  // namespace
+
+void write_app_file() {
+  write_app_header();
+  write_app_vars();
+  write_attrib_vars();
+  write_app_defs();
 }

@@ -19,16 +19,6 @@ constexpr const char* awk_header[] = {
     "{\n",
 };
 
-}  // namespace
-
-void write_awk_program() {
-  if (!entity0) return;  // no entity: the program file stays empty
-  awk_write_header();
-  for (const entity_node* entity = entity0; entity; entity = entity->next)
-    if (entity->type == general_entity) write_awk_rec(entity);
-  awk_write_trailer();
-}
-
 void awk_write_header() {
   for (const char* line : awk_header) put_text(fd_out, line);
 }
@@ -37,11 +27,20 @@ void awk_write_header() {
 // text written in double quotes becomes an AWK string. Nothing in either is escaped.
 void write_awk_rec(const entity_node* entity) {
   const std::string pattern = type_output == type_awk_refs ? "&" + entity->name + ";" : entity->name;
-  out_buff = "\tgsub(/" + pattern + "/," + entity->text + ",$0);\n";
-  put_text(fd_out, out_buff);
+  put_text(fd_out, "\tgsub(/" + pattern + "/," + entity->text + ",$0);\n");
 }
 
 void awk_write_trailer() {
   put_text(fd_out, "\tprint;\n");
   put_text(fd_out, "}\n");
+}
+
+}  // namespace
+
+void write_awk_program() {
+  if (!entity0) return;  // no entity: the program file stays empty
+  awk_write_header();
+  for (const entity_node* entity = entity0; entity; entity = entity->next)
+    if (entity->type == general_entity) write_awk_rec(entity);
+  awk_write_trailer();
 }

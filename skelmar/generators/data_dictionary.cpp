@@ -9,10 +9,9 @@ namespace {
 
 // A field holding a text on the start tag's line: <TAG>text</TAG>, or <TAG>text with -M.
 void write_dd_field(const std::string& tag, const std::string& text) {
-  out_buff = "<" + tag + ">" + text;
-  if (!minimize) out_buff += "</" + tag + ">";
-  out_buff += "\n";
-  put_text(fd_out, out_buff);
+  std::string line = "<" + tag + ">" + text;
+  if (!minimize) line += "</" + tag + ">";
+  put_text(fd_out, line + "\n");
 }
 
 // A field left for the user: the start tag and the end tag on lines of their own.
@@ -31,6 +30,16 @@ std::string build_dd_model(const element_node* element) {
   return model + ")";
 }
 
+void write_dd_attribs(const element_node* element) {
+  attribute_node* attribute = lookup_elem_attribute(element->name, attribute0);
+  if (!attribute) {
+    write_dd_field("ATTRIB", "N/A");
+    return;
+  }
+  for (; attribute; attribute = lookup_elem_attribute(element->name, attribute->next))
+    write_dd_field("ATTRIB", attribute->attr_name);
+}
+
 void write_dd_entry(const element_node* element) {
   if (verbose) put_text(stdout, element->name + " \n");
   put_text(fd_out, "<ELEMENT>\n");
@@ -45,14 +54,6 @@ void write_dd_entry(const element_node* element) {
   put_text(fd_out, "</ELEMENT>\n");
 }
 
-}  // namespace
-
-void write_dd() {
-  put_text(fd_out, "<DATA-DICTIONARY>\n");
-  write_dd_elements();
-  put_text(fd_out, "</DATA-DICTIONARY>\n");
-}
-
 // Every element line gets an entry, repeated ones included, except the content keywords
 // (#PCDATA, CDATA, RCDATA, ANY, EMPTY, or an empty name), which show up in their parent's model.
 void write_dd_elements() {
@@ -60,12 +61,10 @@ void write_dd_elements() {
     if (!validate_lookup_table(content_model_table, element->name)) write_dd_entry(element);
 }
 
-void write_dd_attribs(const element_node* element) {
-  attribute_node* attribute = lookup_elem_attribute(element->name, attribute0);
-  if (!attribute) {
-    write_dd_field("ATTRIB", "N/A");
-    return;
-  }
-  for (; attribute; attribute = lookup_elem_attribute(element->name, attribute->next))
-    write_dd_field("ATTRIB", attribute->attr_name);
+}  // namespace
+
+void write_dd() {
+  put_text(fd_out, "<DATA-DICTIONARY>\n");
+  write_dd_elements();
+  put_text(fd_out, "</DATA-DICTIONARY>\n");
 }

@@ -5,13 +5,7 @@
 
 #include "skelmar.h"
 
-void write_omni_program() {
-  if (!element0) return;  // no element: the program file stays empty
-  init_omni_program();
-  for (const element_node* element = element0; element; element = element->next)
-    if (element->kind != 3) write_omni_rec(element);
-  put_text(fd_out, "; \n");
-}
+namespace {
 
 void init_omni_program() {
   put_text(fd_out, "; \n");
@@ -19,7 +13,12 @@ void init_omni_program() {
   put_text(fd_out, "; It may need modification before being run!\n");
 }
 
-// A repeated element line has kind 3 and gets no rule, so the one rule of a name lists every
+void om_write_output_line(const attribute_node* attribute) {
+  put_text(fd_out, "\t\tOUTPUT \"  " + attribute->attr_name + "=%\"%v(" + attribute->attr_name +
+                       ")%\" %n\"\n");
+}
+
+// A repeated element line is child_only_element and gets no rule, so the one rule of a name lists every
 // attribute of that name, wherever it stands in the attribute list.
 void write_omni_rec(const element_node* element) {
   put_text(fd_out, ";\tPROCESS ELEMENT " + element->name + "\n");
@@ -41,8 +40,12 @@ void write_omni_rec(const element_node* element) {
   put_text(fd_out, "; \n");
 }
 
-void om_write_output_line(const attribute_node* attribute) {
-  out_buff = "\t\tOUTPUT \"  " + attribute->attr_name + "=%\"%v(" + attribute->attr_name +
-             ")%\" %n\"\n";
-  put_text(fd_out, out_buff);
+}  // namespace
+
+void write_omni_program() {
+  if (!element0) return;  // no element: the program file stays empty
+  init_omni_program();
+  for (const element_node* element = element0; element; element = element->next)
+    if (element->kind != child_only_element) write_omni_rec(element);
+  put_text(fd_out, "; \n");
 }
