@@ -3,16 +3,17 @@
 // crash or a hang.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <chrono>
 #include <string>
-#include <sys/wait.h>
 
-namespace fs = std::filesystem;
+#include "run_program.h"
 
 namespace {
+
+using run_program_test::run_result;
+using run_program_test::scratch_folder;
+using run_program_test::split_blanks;
+using run_program_test::write_file;
 
 constexpr const char* description =
     "book +(fn)\n"
@@ -34,45 +35,44 @@ constexpr const char* description =
     "  over two lines\"\n"
     "co \"dup\"\n";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool has_no_memory_message(const std::string& out) {
   return out.find("cannot alloc memory") != std::string::npos ||
          out.find("Could not malloc()") != std::string::npos;
 }
 
-int run_failing_at(const fs::path& dir, const std::string& options, long n, std::string& out) {
-  std::string command = "cd '" + dir.string() + "' && SKELMAR_FAIL_AT=" + std::to_string(n) +
-                        " timeout 20 '" ALLOC_FAIL_SKELMAR "' " + options +
-                        " book.skm out.txt </dev/null >stdout.txt 2>stderr.txt";
-  int status = std::system(command.c_str());
-  out = read_file(dir / "stdout.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+// One run in folder.work with the n-th allocation failing; a run that has not ended after 20
+// seconds is killed. The runs are not put under GOLDEN_WRAPPER: a tool that replaces the
+// allocator would take the failures away.
+run_result run_failing_at(const scratch_folder& folder, const std::string& options, long n) {
+  run_program_test::run_request request;
+  request.program = ALLOC_FAIL_SKELMAR;
+  request.name = ALLOC_FAIL_SKELMAR;
+  request.args = split_blanks(options);
+  request.args.insert(request.args.end(), {"book.skm", "out.txt"});
+  request.env = {"SKELMAR_FAIL_AT=" + std::to_string(n)};
+  request.wrapped = false;
+  request.patience = std::chrono::seconds(20);
+  return run_program_test::run_program(folder, request);
 }
 
 class alloc_failure : public testing::TestWithParam<const char*> {};
 
 TEST_P(alloc_failure, every_failed_allocation_ends_the_run_with_status_1) {
-  char pattern[] = "/tmp/allocfail.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
-  std::ofstream(dir / "book.skm") << description;
+  scratch_folder folder;
+  write_file(folder.work / "book.skm", description);
 
   constexpr long most_allocations = 5000;
   long n = 1;
   for (; n < most_allocations; ++n) {
-    std::string out;
-    int status = run_failing_at(dir, GetParam(), n, out);
-    if (status == 0 && out.find("End of run.") != std::string::npos) break;  // n is past the last
-    ASSERT_EQ(status, 1) << "allocation " << n << "\n" << out;
+    const run_result result = run_failing_at(folder, GetParam(), n);
+    const std::string& out = result.out;
+    ASSERT_FALSE(result.timed_out) << "allocation " << n << ": the run did not end";
+    if (result.status == 0 && out.find("End of run.") != std::string::npos) break;  // n is past the last
+    ASSERT_EQ(result.status, 1) << "allocation " << n << "\n" << out;
     ASSERT_TRUE(has_no_memory_message(out)) << "allocation " << n << "\n" << out;
   }
   EXPECT_GT(n, 10) << "the run made hardly any allocation";
   EXPECT_LT(n, most_allocations) << "the run never completed";
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(output_types, alloc_failure,
