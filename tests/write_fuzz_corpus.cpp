@@ -15,6 +15,7 @@
 // seeds no case can make (kept_dtdmerge_seeds) are left as they are; every other file in the two
 // folders is removed first.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,8 @@ const std::vector<std::string> skelmar_option_sets = {
 };
 
 // The FS, RS and ORS choices of fuzz/dtdmerge_fuzz.cpp, in its order.
-const std::vector<std::string> fs_choices = {"", "FS=,", "FS=\\t", "FS=", "FS=i", "FS= ", "FS=[,;] *", "FS=("};
+const std::vector<std::string> fs_choices = {"",     "FS=,",  "FS=\\t",     "FS=",
+                                             "FS=i", "FS= ", "FS=[,;] *", "FS=("};
 const std::vector<std::string> rs_choices = {"", "RS=;", "RS=\\0", "RS="};
 const std::vector<std::string> ors_choices = {"", "ORS=", "ORS=\\r\\n", "ORS=;"};
 
@@ -150,8 +152,10 @@ std::string two_digits(int number) {
 
 void write_skelmar_seeds(const fs::path& folder, const std::string& name, const std::string& description,
                          const std::vector<int>& option_sets) {
-  for (int index : option_sets)
-    write_seed(folder / (name + "-" + two_digits(index)), std::string(1, static_cast<char>(index)) + description);
+  for (int index : option_sets) {
+    const std::string option_byte(1, static_cast<char>(index));
+    write_seed(folder / (name + "-" + two_digits(index)), option_byte + description);
+  }
 }
 
 std::size_t choice_of(const std::vector<std::string>& choices, const std::vector<std::string>& args) {
@@ -250,7 +254,8 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".skm") examples.push_back(entry.path());
   std::sort(examples.begin(), examples.end());
   std::vector<int> every_option_set;
-  for (int index = 0; index < static_cast<int>(skelmar_option_sets.size()); ++index) every_option_set.push_back(index);
+  for (int index = 0; index < static_cast<int>(skelmar_option_sets.size()); ++index)
+    every_option_set.push_back(index);
   for (const fs::path& path : examples)
     write_skelmar_seeds(skelmar_folder, "example_" + path.stem().string(), run_program_test::read_file(path),
                         every_option_set);

@@ -1,15 +1,16 @@
 // The bad-input table of skelmar, for inputs too large to keep as golden cases (a 1 MiB line, 2000
 // levels of nesting, 100000 repeated elements, a 64 KiB entity text, 100 KiB arguments, random
 // bytes) and for set-ups that a case file cannot make (file modes, links, a device or a file that
-// cannot be read). Each row runs the built program in a fresh folder and compares the exit status,
-// the whole standard output, the whole standard error and every file the row names, byte for
-// byte. The expected texts are built here from the rules of the description format and of the
-// writers. GOLDEN_WRAPPER (for example "valgrind -q --error-exitcode=99") runs each program under a
-// tool, as for the golden cases.
+// cannot be read). The rows are data: a table at the end of this file, each row with its
+// arguments, the files and links made before the run, and the expected exit status, whole
+// standard output, whole standard error and files, compared byte for byte. Expected texts are
+// written out by hand from the documented format; where a generated input makes a long text, it
+// is made by one small rule stated once beside the generator (repeats of one line, the
+// declarations of a chain of elements, the listing of level-0 lines). GOLDEN_WRAPPER (for example
+// "valgrind -q --error-exitcode=99") runs each program under a tool, as for the golden cases.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -26,13 +27,6 @@ using run_program_test::read_file;
 using run_program_test::run_result;
 using run_program_test::scratch_folder;
 using run_program_test::write_file;
-
-std::string repeat(const std::string& text, std::size_t times) {
-  std::string result;
-  result.reserve(text.size() * times);
-  for (std::size_t i = 0; i < times; ++i) result += text;
-  return result;
-}
 
 // ---- running the program ----------------------------------------------------------------------
 
@@ -60,153 +54,129 @@ testing::AssertionResult same_text(const std::string& actual, const std::string&
          << actual.substr(from, 120) << "\"\n  expected: \"" << expected.substr(from, 120) << "\"";
 }
 
-// ---- the expected texts, from the rules of the writers (default width 8) ----------------------
+// ---- what a row is -----------------------------------------------------------------------------
+
+// Something made in the work folder before the run.
+struct fixture {
+  enum kind_of { file, folder, symbolic_link, hard_link } kind;
+  std::string name;
+  std::string content;                    // a file's bytes, or the target of a link
+  fs::perms mode = fs::perms::unknown;    // unknown: as made
+};
+
+fixture file(std::string name, std::string bytes, fs::perms mode = fs::perms::unknown) {
+  return {fixture::file, std::move(name), std::move(bytes), mode};
+}
+fixture folder(std::string name, fs::perms mode) { return {fixture::folder, std::move(name), "", mode}; }
+fixture symbolic_link(std::string name, std::string target) {
+  return {fixture::symbolic_link, std::move(name), std::move(target)};
+}
+fixture hard_link(std::string name, std::string target) {
+  return {fixture::hard_link, std::move(name), std::move(target)};
+}
+
+// Where a row can run at all.
+enum class condition { anywhere, not_as_root, with_proc_self_mem };
+
+struct expected_file {
+  std::string name;
+  std::string text;  // the whole content after the run
+};
+
+struct row {
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<fixture> fixtures;  // made in this order
+  int status;
+  std::string out;  // the whole standard output
+  std::string err;  // the whole standard error
+  std::vector<expected_file> files;
+  std::vector<std::string> absent = {};  // names that must not exist after the run
+  condition runs = condition::anywhere;
+};
+
+void PrintTo(const row& r, std::ostream* os) { *os << r.name; }
+
+// ---- texts that many rows share, written out from the format rules (default tag width 8) -------
 
 const std::string banner = "\nSKELMAR V2.3\nMar 07 1995\n\n";
 const std::string end_of_run = "End of run.\n";
 const std::string model_too_big = "create_content_model: Content Model too big!\nelement: %doctype;\n";
 
-std::string dtd_header(const std::string& doc) {
-  return "<!DOCTYPE " + doc + "  [ \n" + "<!-- \n" + "     Skeleton DTD created by SKELMAR. \n\n" +
-         "     CAUTION: This DTD probably needs editing before use!!!\n" + "-->\n";
+// The DTD up to its first element declaration, for the document element doc.
+std::string dtd_start(const std::string& doc) {
+  return "<!DOCTYPE " + doc + "  [ \n"
+         "<!-- \n"
+         "     Skeleton DTD created by SKELMAR. \n"
+         "\n"
+         "     CAUTION: This DTD probably needs editing before use!!!\n"
+         "-->\n"
+         "\n"
+         "                <!-- ENTITIES    -->\n"
+         "<!ENTITY % doctype \"" + doc + "\"\t-- Document type GI -->\n"
+         "\n"
+         "\n"
+         "                <!-- ELEMENTS    -->\n"
+         "<!--      ELEMENTS       MIN  CONTENT -->\n";
 }
 
-std::string entity_banner(const std::string& doc) {
-  return "\n                <!-- ENTITIES    -->\n<!ENTITY % doctype \"" + doc +
-         "\"\t-- Document type GI -->\n\n";
+// The DTD after the last element declaration, with no attributes.
+const std::string dtd_end =
+    "\n"
+    "                <!-- ATTRIBUTES  -->\n"
+    "<!--      ELEMENT        NAME         VALUE          DEFAULT -->\n"
+    "]>\n";
+
+// The entity section alone (-X), for the document element doc.
+std::string entities_start(const std::string& doc) {
+  return "\n"
+         "                <!-- ENTITIES    -->\n"
+         "<!ENTITY % doctype \"" + doc + "\"\t-- Document type GI -->\n"
+         "\n";
 }
 
-const std::string element_banner =
-    "\n                <!-- ELEMENTS    -->\n<!--      ELEMENTS       MIN  CONTENT -->\n";
-const std::string attribute_banner =
-    "\n                <!-- ATTRIBUTES  -->\n"
-    "<!--      ELEMENT        NAME         VALUE          DEFAULT -->\n";
-const std::string dtd_end = "]>\n";
-
-// The head of an element declaration: the name padded to 8 + 6 columns, then the minimization.
-std::string element_head(const std::string& name) {
-  const std::size_t pad = name.size() < 14 ? 14 - name.size() : 0;
-  return "<!ELEMENT " + name + std::string(pad, ' ') + " - - ";
+std::string repeat(const std::string& text, std::size_t times) {
+  std::string result;
+  result.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) result += text;
+  return result;
 }
 
-std::string element_decl(const std::string& name, const std::string& model) {
-  return element_head(name) + model + "  >\n";
-}
-
-// A general entity declaration short enough to stay on one line.
-std::string entity_decl(const std::string& name, const std::string& text) {
-  const std::size_t pad = name.size() < 14 ? 14 - name.size() : 1;
-  return "<!ENTITY " + name + std::string(pad, ' ') + text + " >\n";
-}
-
-std::string duplicate_warning(const std::string& name) {
-  return "Duplicate element detected! Using first definition of " + name + "\n";
-}
-
-std::string omni_rule(const std::string& name) {
-  return ";\tPROCESS ELEMENT " + name + "\n; \nELEMENT " + name + "\n\tOUTPUT \"<%q>%sc</%q>%n\"\n; \n";
-}
-
-const std::string omni_header =
-    "; \n; This OmniMark program generated by Skelmar.\n; It may need modification before being run!\n";
-
-// ---- the table ----------------------------------------------------------------------------------
-
-struct row {
-  std::string name;
-  std::vector<std::string> args;
-  std::function<void(const fs::path& work)> prepare;  // files, folders, links and modes
-  int status = 0;
-  std::string out;  // the whole standard output
-  std::string err;  // the whole standard error
-  std::vector<std::pair<std::string, std::string>> files;  // name, whole content after the run
-  std::vector<std::string> absent;  // names that must not exist after the run
-  std::function<std::string()> unavailable;  // why the row cannot run here, or empty
-};
-
-void PrintTo(const row& r, std::ostream* os) { *os << r.name; }
-
-std::function<void(const fs::path&)> description(const std::string& name, std::string text) {
-  return [name, text = std::move(text)](const fs::path& work) { write_file(work / name, text); };
-}
-
-std::string when_root() {
-  return geteuid() == 0 ? "running as root, whom file modes do not stop" : "";
-}
+// ---- generated inputs ----------------------------------------------------------------------------
 
 constexpr std::size_t longest_line = 4095;  // a longer physical line is read as several lines
+constexpr std::size_t mebibyte = 1u << 20;
+static_assert(mebibyte == 256 * longest_line + 256, "a 1 MiB line is 256 whole pieces and a rest of 256");
+const std::string piece(longest_line, 'x');
 
-// 1 MiB of x on one line between an element and an entity section: 1048576 = 256 * 4095 + 256, so
-// the line is read as 256 lines of 4095 x (one new element, then 255 repeats) and one of 256 x;
-// the marker after it is still a marker.
-row line_of_one_mebibyte() {
-  constexpr std::size_t mebibyte = 1u << 20;
-  static_assert(mebibyte == 256 * longest_line + 256, "256 whole pieces and a rest of 256");
-  const std::string piece(longest_line, 'x');
-  row r;
-  r.name = "line_of_1_MiB_is_read_in_pieces";
-  r.args = {"-E", "-X", "doc"};
-  r.prepare = description("doc.skm", "doc\n" + std::string(mebibyte, 'x') + "\n<ENTITIES>\ne \"t\"\n");
-  r.out = banner + "doc\n" + repeat(piece + "\n", 256) + std::string(256, 'x') + "\n" + end_of_run;
-  r.err = repeat(duplicate_warning(piece), 255);
-  r.files = {{"doc.dtd", entity_banner("doc") + entity_decl("e", "\"t\"")}};
-  return r;
+// e0 to e1999, each indented two blanks more than the one before: the deepest line has 3998
+// blanks and "e1999", 4003 characters, so no line is cut.
+constexpr int levels = 2000;
+static_assert(2 * (levels - 1) + 5 <= longest_line, "the deepest line stays whole");
+
+std::string nested_elements() {
+  std::string text;
+  for (int level = 0; level < levels; ++level)
+    text += std::string(2 * level, ' ') + "e" + std::to_string(level) + "\n";
+  return text;
 }
 
-// e0 to e1999, each indented two blanks more than the one before (the deepest line has 3998 blanks
-// and "e1999", 4003 characters, so no line is cut): every element has the next one as its only
-// child, and the last one is a leaf.
-row nesting_2000_levels() {
-  constexpr int levels = 2000;
-  static_assert(2 * (levels - 1) + 5 <= longest_line, "the deepest line stays whole");
+// The declarations of e2 to e1998 all follow one rule: "<!ELEMENT ", the name in a column of 14
+// characters (the name, then blanks), " - - ", the next element in parentheses, "  >".
+std::string chain_declarations(int first, int last) {
   std::string text;
-  std::string dtd = dtd_header("e0") + entity_banner("e0") + element_banner;
-  for (int level = 0; level < levels; ++level) {
+  for (int level = first; level <= last; ++level) {
     const std::string name = "e" + std::to_string(level);
-    text += std::string(2 * level, ' ') + name + "\n";
-    const std::string declared = level == 0 ? "%doctype;" : name;
-    const std::string model = level + 1 < levels ? "(e" + std::to_string(level + 1) + ")" : "(#PCDATA)";
-    dtd += element_decl(declared, model);
+    const std::string child = "e" + std::to_string(level + 1);
+    text += "<!ELEMENT " + name + std::string(14 - name.size(), ' ') + " - - (" + child + ")  >\n";
   }
-  row r;
-  r.name = "nesting_2000_levels";
-  r.args = {"deep"};
-  r.prepare = description("deep.skm", text);
-  r.out = banner + end_of_run;
-  r.files = {{"deep.dtd", dtd + attribute_banner + dtd_end}};
-  return r;
+  return text;
 }
 
 constexpr std::size_t duplicates = 100000;
-
-// doc with 100000 children named item: the loader keeps every line (99999 of them reported as
-// repeats) and the model of doc, "(" and 100000 times "item,", is far beyond 4032 characters, so
-// the DTD ends at the head of the first declaration, with status 1.
-row duplicates_in_the_dtd() {
-  row r;
-  r.name = "duplicates_100000_model_too_big";
-  r.args = {"doc"};
-  r.prepare = description("doc.skm", "doc\n" + repeat("  item\n", duplicates));
-  r.status = 1;
-  r.out = banner + model_too_big;
-  r.err = repeat(duplicate_warning("item"), duplicates - 1);
-  r.files = {{"doc.dtd", dtd_header("doc") + entity_banner("doc") + element_banner +
-                             element_head("%doctype;")}};
-  return r;
-}
-
-// The same description for the OmniMark program builds no model: one rule for doc and one for item,
-// the repeats getting none.
-row duplicates_in_the_omnimark_program() {
-  row r;
-  r.name = "duplicates_100000_omnimark_program";
-  r.args = {"-K", "doc"};
-  r.prepare = description("doc.skm", "doc\n" + repeat("  item\n", duplicates));
-  r.out = banner + end_of_run;
-  r.err = repeat(duplicate_warning("item"), duplicates - 1);
-  r.files = {{"doc.xom", omni_header + omni_rule("doc") + omni_rule("item") + "; \n"}};
-  return r;
-}
+const std::string doc_with_repeated_items = "doc\n" + repeat("  item\n", duplicates);
+const std::string repeat_warnings =
+    repeat("Duplicate element detected! Using first definition of item\n", duplicates - 1);
 
 // An entity text of 1024 lines of 64 characters (no blank, comma, bar or quote in them), opened on
 // the declaration line and closed at the end of the last one: the text is the 65536 characters
@@ -232,73 +202,12 @@ long_entity entity_of_64_kibibytes() {
   return entity;
 }
 
-// The declaration of big is longer than 70 characters; its only break is at the blank before
-// ">", so it is written as one long line and a line of 24 blanks and ">".
-row entity_text_of_64_kibibytes() {
-  const long_entity entity = entity_of_64_kibibytes();
-  row r;
-  r.name = "entity_text_of_64_KiB_over_many_lines";
-  r.args = {"-V", "-X", "doc"};
-  r.prepare = description("doc.skm", entity.description);
-  r.out = banner + "\nELEMENTS:\nLevel\tName\n0\tdoc \n" + "\nENTITIES:\nbig " + entity.text +
-          "\nafter \"y\"\n" + end_of_run;
-  r.files = {{"doc.dtd", entity_banner("doc") + "<!ENTITY big" + std::string(11, ' ') + entity.text +
-                             " \n" + std::string(24, ' ') + ">\n" + entity_decl("after", "\"y\"")}};
-  return r;
-}
-
-// The same output (more than a stream buffer) on /dev/full: writes fail during the run, and the
-// failure is reported when the output is closed, without "End of run.".
-row entity_text_on_a_full_disk() {
-  row r;
-  r.name = "entity_text_of_64_KiB_on_dev_full";
-  r.args = {"-X", "doc", "/dev/full"};
-  r.prepare = description("doc.skm", entity_of_64_kibibytes().description);
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot write output file.\n  /dev/full\n";
-  return r;
-}
+const long_entity big_entity = entity_of_64_kibibytes();
 
 const std::string long_argument(100 * 1024, 'a');
 
-row input_name_of_100_kibibytes() {
-  row r;
-  r.name = "argument_of_100_KiB_as_input_name";
-  r.args = {long_argument};
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot open input file.\n  " + long_argument + ".skm\n";
-  return r;
-}
-
-row output_name_of_100_kibibytes() {
-  row r;
-  r.name = "argument_of_100_KiB_as_output_name";
-  r.args = {"doc", long_argument};
-  r.prepare = description("doc.skm", "doc\n");
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot open output file.\n  " + long_argument + "\n";
-  return r;
-}
-
-// A separator of 100 KiB: the model of doc takes it after its child a, far beyond 4032 characters.
-row separator_of_100_kibibytes() {
-  row r;
-  r.name = "argument_of_100_KiB_as_separator";
-  r.args = {"-S'" + long_argument + "'", "doc"};
-  r.prepare = description("doc.skm", "doc\n  a\n");
-  r.status = 1;
-  r.out = banner + model_too_big;
-  r.files = {{"doc.dtd", dtd_header("doc") + entity_banner("doc") + element_banner +
-                             element_head("%doctype;")}};
-  return r;
-}
-
-// 64 KiB of random bytes (a fixed seed), with a TAB placed in the first line: the run ends while
-// the file is read, and the output, already created, stays empty.
-row random_bytes_with_a_tab() {
+// 64 KiB of random bytes (a fixed seed), with a TAB placed in the first line of 200 bytes.
+std::string random_bytes_with_a_tab() {
   std::mt19937 random(6);
   std::string bytes(64 * 1024, ' ');
   for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
@@ -308,22 +217,15 @@ row random_bytes_with_a_tab() {
   bytes[100] = '\t';
   bytes[199] = 'y';  // no CR before the line end
   bytes[200] = '\n';
-  row r;
-  r.name = "random_bytes_with_a_tab";
-  r.args = {"noise"};
-  r.prepare = description("noise.skm", bytes);
-  r.status = 1;
-  r.out = banner + "Tab character detected in line: \n" + bytes.substr(0, 200) + "\n";
-  r.files = {{"noise.dtd", ""}};
-  return r;
+  return bytes;
 }
 
+const std::string noise_with_a_tab = random_bytes_with_a_tab();
+
 // 64 KiB of random bytes (a fixed seed) in which TAB, "<", the blank and the mark characters are
-// replaced by x, ending with a line end: every data line (one that is not empty and does not begin
-// with ";", without the CR before its line end) is an element at level 0 named by the whole line,
-// NUL and bytes above 127 included; a line end every 2048 bytes keeps every line whole. -W finds no
-// entity and writes nothing; it also silences the warnings about repeated names.
-row random_bytes_without_tabs_or_marks() {
+// replaced by x, with a line end every 2048 bytes (so every line stays whole), the last byte
+// included.
+std::string random_bytes_without_tabs_or_marks() {
   std::mt19937 random(7);
   std::string bytes(64 * 1024, ' ');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -331,160 +233,272 @@ row random_bytes_without_tabs_or_marks() {
     if (std::string("\t< &()*+,?|").find(c) != std::string::npos) c = 'x';
     bytes[i] = i % 2048 == 2047 ? '\n' : c;
   }
+  return bytes;
+}
+
+const std::string noise_without_marks = random_bytes_without_tabs_or_marks();
+
+// The -V listing of such lines: every data line (not empty, not beginning with ";"), without the
+// CR before its line end, is an element at level 0 named by the whole line.
+std::string level_0_listing(const std::string& description) {
   std::string listing = "\nELEMENTS:\nLevel\tName\n";
   std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = bytes.substr(start, end - start);
+  for (std::size_t end; (end = description.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = description.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == ';') continue;
     listing += "0\t" + line + " \n";
   }
-  row r;
-  r.name = "random_bytes_without_tabs_or_marks";
-  r.args = {"-V", "-W", "noise"};
-  r.prepare = description("noise.skm", bytes);
-  r.out = banner + listing + end_of_run;
-  r.files = {{"noise.awk", ""}};
-  return r;
+  return listing;
 }
 
-row unreadable_input() {
-  row r;
-  r.name = "input_without_read_permission";
-  r.args = {"book"};
-  r.prepare = [](const fs::path& work) {
-    write_file(work / "book.skm", "book\n");
-    fs::permissions(work / "book.skm", fs::perms::none);
-  };
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot open input file.\n  book.skm\n";
-  r.absent = {"book.dtd"};
-  r.unavailable = when_root;
-  return r;
+// ---- the table -----------------------------------------------------------------------------------
+//
+// Each row: name, arguments, fixtures, then the expected status, standard output, standard error,
+// files, absent names and where it runs.
+
+const fs::perms no_permission = fs::perms::none;
+const fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_exec;
+
+const std::vector<row> rows = {
+    // 1 MiB of x on one line between an element and an entity section is read as 256 lines of
+    // 4095 x (one new element, then 255 repeats) and one of 256 x; the marker after it is still
+    // a marker.
+    {"line_of_1_MiB_is_read_in_pieces",
+     {"-E", "-X", "doc"},
+     {file("doc.skm", "doc\n" + std::string(mebibyte, 'x') + "\n<ENTITIES>\ne \"t\"\n")},
+     0,
+     banner + "doc\n" + repeat(piece + "\n", 256) + std::string(256, 'x') + "\n" + end_of_run,
+     repeat("Duplicate element detected! Using first definition of " + piece + "\n", 255),
+     {{"doc.dtd", entities_start("doc") + "<!ENTITY e             \"t\" >\n"}}},
+
+    // Every element has the next one as its only child, and the last one is a leaf.
+    {"nesting_2000_levels",
+     {"deep"},
+     {file("deep.skm", nested_elements())},
+     0,
+     banner + end_of_run,
+     "",
+     {{"deep.dtd", dtd_start("e0") +
+                       "<!ELEMENT %doctype;      - - (e1)  >\n"
+                       "<!ELEMENT e1             - - (e2)  >\n" +
+                       chain_declarations(2, 1998) +
+                       "<!ELEMENT e1999          - - (#PCDATA)  >\n" +
+                       dtd_end}}},
+
+    // doc with 100000 children named item: the loader keeps every line (99999 of them reported
+    // as repeats) and the model of doc, "(" and 100000 times "item,", is far beyond 4032
+    // characters, so the DTD ends at the head of the first declaration, with status 1.
+    {"duplicates_100000_model_too_big",
+     {"doc"},
+     {file("doc.skm", doc_with_repeated_items)},
+     1,
+     banner + model_too_big,
+     repeat_warnings,
+     {{"doc.dtd", dtd_start("doc") + "<!ELEMENT %doctype;      - - "}}},
+
+    // The OmniMark program builds no model: one rule for doc and one for item, the repeats
+    // getting none.
+    {"duplicates_100000_omnimark_program",
+     {"-K", "doc"},
+     {file("doc.skm", doc_with_repeated_items)},
+     0,
+     banner + end_of_run,
+     repeat_warnings,
+     {{"doc.xom",
+       "; \n"
+       "; This OmniMark program generated by Skelmar.\n"
+       "; It may need modification before being run!\n"
+       ";\tPROCESS ELEMENT doc\n"
+       "; \n"
+       "ELEMENT doc\n"
+       "\tOUTPUT \"<%q>%sc</%q>%n\"\n"
+       "; \n"
+       ";\tPROCESS ELEMENT item\n"
+       "; \n"
+       "ELEMENT item\n"
+       "\tOUTPUT \"<%q>%sc</%q>%n\"\n"
+       "; \n"
+       "; \n"}}},
+
+    // The declaration of big is longer than 70 characters; its only break is at the blank
+    // before ">", so it is written as one long line and a line of 24 blanks and ">".
+    {"entity_text_of_64_KiB_over_many_lines",
+     {"-V", "-X", "doc"},
+     {file("doc.skm", big_entity.description)},
+     0,
+     banner + "\nELEMENTS:\nLevel\tName\n0\tdoc \n" + "\nENTITIES:\nbig " + big_entity.text +
+         "\nafter \"y\"\n" + end_of_run,
+     "",
+     {{"doc.dtd", entities_start("doc") + "<!ENTITY big           " + big_entity.text + " \n" +
+                      "                        >\n"
+                      "<!ENTITY after         \"y\" >\n"}}},
+
+    // The same output (more than a stream buffer) on /dev/full: writes fail during the run, and
+    // the failure is reported when the output is closed, without "End of run.".
+    {"entity_text_of_64_KiB_on_dev_full",
+     {"-X", "doc", "/dev/full"},
+     {file("doc.skm", big_entity.description)},
+     1,
+     banner,
+     "Cannot write output file.\n  /dev/full\n",
+     {}},
+
+    {"argument_of_100_KiB_as_input_name",
+     {long_argument},
+     {},
+     1,
+     banner,
+     "Cannot open input file.\n  " + long_argument + ".skm\n",
+     {}},
+
+    {"argument_of_100_KiB_as_output_name",
+     {"doc", long_argument},
+     {file("doc.skm", "doc\n")},
+     1,
+     banner,
+     "Cannot open output file.\n  " + long_argument + "\n",
+     {}},
+
+    // A separator of 100 KiB: the model of doc takes it after its child a, far beyond 4032
+    // characters.
+    {"argument_of_100_KiB_as_separator",
+     {"-S'" + long_argument + "'", "doc"},
+     {file("doc.skm", "doc\n  a\n")},
+     1,
+     banner + model_too_big,
+     "",
+     {{"doc.dtd", dtd_start("doc") + "<!ELEMENT %doctype;      - - "}}},
+
+    // The run ends at the TAB while the file is read, and the output, already created, stays
+    // empty.
+    {"random_bytes_with_a_tab",
+     {"noise"},
+     {file("noise.skm", noise_with_a_tab)},
+     1,
+     banner + "Tab character detected in line: \n" + noise_with_a_tab.substr(0, 200) + "\n",
+     "",
+     {{"noise.dtd", ""}}},
+
+    // Every data line, NUL and bytes above 127 included, is an element. -W finds no entity and
+    // writes nothing; it also silences the warnings about repeated names.
+    {"random_bytes_without_tabs_or_marks",
+     {"-V", "-W", "noise"},
+     {file("noise.skm", noise_without_marks)},
+     0,
+     banner + level_0_listing(noise_without_marks) + end_of_run,
+     "",
+     {{"noise.awk", ""}}},
+
+    {"input_without_read_permission",
+     {"book"},
+     {file("book.skm", "book\n", no_permission)},
+     1,
+     banner,
+     "Cannot open input file.\n  book.skm\n",
+     {},
+     {"book.dtd"},
+     condition::not_as_root},
+
+    {"output_folder_without_write_permission",
+     {"book", "ro/book.dtd"},
+     {file("book.skm", "book\n"), folder("ro", read_only_folder)},
+     1,
+     banner,
+     "Cannot open output file.\n  ro/book.dtd\n",
+     {},
+     {"ro/book.dtd"},
+     condition::not_as_root},
+
+    // entity.ent is a link to /dev/full: the output is complete and closes well, the entity file,
+    // which receives the model of %part, fails at its close.
+    {"entity_file_on_dev_full",
+     {"-G", "book"},
+     {file("book.skm", "book\n  %part\n    p\n"), symbolic_link("entity.ent", "/dev/full")},
+     1,
+     banner,
+     "Cannot write entity file.\n",
+     {{"book.dtd", dtd_start("book") +
+                       "<!ELEMENT %doctype;      - - (%part;)  >\n"
+                       "<!ELEMENT p              - - (#PCDATA)  >\n" +
+                       dtd_end}}},
+
+    // The output reached through a link is still the input: nothing is opened for writing.
+    {"output_is_a_hard_link_to_the_input",
+     {"book", "out.dtd"},
+     {file("book.skm", "book\n  title\n"), hard_link("out.dtd", "book.skm")},
+     1,
+     banner,
+     "Output file is the input file.\n  out.dtd\n",
+     {{"book.skm", "book\n  title\n"}}},
+
+    {"output_is_a_symbolic_link_to_the_input",
+     {"book", "out.dtd"},
+     {file("book.skm", "book\n  title\n"), symbolic_link("out.dtd", "book.skm")},
+     1,
+     banner,
+     "Output file is the input file.\n  out.dtd\n",
+     {{"book.skm", "book\n  title\n"}}},
+
+    // With -G the entity file is tested after the output, and before either is opened: the
+    // output is not created.
+    {"entity_file_is_a_link_to_the_input",
+     {"-G", "book"},
+     {file("book.skm", "book\n"), symbolic_link("entity.ent", "book.skm")},
+     1,
+     banner,
+     "Output file is the input file.\n  entity.ent\n",
+     {{"book.skm", "book\n"}},
+     {"book.dtd"}},
+
+    // A description that opens but cannot be read: /proc/self/mem of the reading process fails
+    // with an input/output error at offset 0. The output was created before the reading and
+    // stays empty.
+    {"input_read_error",
+     {"mem"},
+     {symbolic_link("mem.skm", "/proc/self/mem")},
+     1,
+     banner,
+     "Cannot read input file.\n  mem.skm\n",
+     {{"mem.dtd", ""}},
+     {},
+     condition::with_proc_self_mem},
+};
+
+// Why a row cannot run here, or nothing.
+std::string reason_to_skip(condition runs) {
+  if (runs == condition::not_as_root && geteuid() == 0)
+    return "running as root, whom file modes do not stop";
+  if (runs == condition::with_proc_self_mem && !fs::exists("/proc/self/mem")) return "no /proc here";
+  return "";
 }
 
-row unwritable_output_folder() {
-  row r;
-  r.name = "output_folder_without_write_permission";
-  r.args = {"book", "ro/book.dtd"};
-  r.prepare = [](const fs::path& work) {
-    write_file(work / "book.skm", "book\n");
-    fs::create_directory(work / "ro");
-    fs::permissions(work / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  };
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot open output file.\n  ro/book.dtd\n";
-  r.absent = {"ro/book.dtd"};
-  r.unavailable = when_root;
-  return r;
-}
-
-// entity.ent is a link to /dev/full: the output is complete and closes well, the entity file,
-// which receives the model of %part, fails at its close.
-row entity_file_on_a_full_disk() {
-  row r;
-  r.name = "entity_file_on_dev_full";
-  r.args = {"-G", "book"};
-  r.prepare = [](const fs::path& work) {
-    write_file(work / "book.skm", "book\n  %part\n    p\n");
-    fs::create_symlink("/dev/full", work / "entity.ent");
-  };
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot write entity file.\n";
-  r.files = {{"book.dtd", dtd_header("book") + entity_banner("book") + element_banner +
-                              element_decl("%doctype;", "(%part;)") + element_decl("p", "(#PCDATA)") +
-                              attribute_banner + dtd_end}};
-  return r;
-}
-
-// The output reached through a link is still the input: nothing is opened for writing.
-row output_linked_to_the_input(bool symbolic) {
-  row r;
-  r.name = symbolic ? "output_is_a_symbolic_link_to_the_input" : "output_is_a_hard_link_to_the_input";
-  r.args = {"book", "out.dtd"};
-  r.prepare = [symbolic](const fs::path& work) {
-    write_file(work / "book.skm", "book\n  title\n");
-    if (symbolic)
-      fs::create_symlink("book.skm", work / "out.dtd");
-    else
-      fs::create_hard_link(work / "book.skm", work / "out.dtd");
-  };
-  r.status = 1;
-  r.out = banner;
-  r.err = "Output file is the input file.\n  out.dtd\n";
-  r.files = {{"book.skm", "book\n  title\n"}};
-  return r;
-}
-
-// With -G the entity file is tested after the output, and before either is opened: the output is
-// not created.
-row entity_file_linked_to_the_input() {
-  row r;
-  r.name = "entity_file_is_a_link_to_the_input";
-  r.args = {"-G", "book"};
-  r.prepare = [](const fs::path& work) {
-    write_file(work / "book.skm", "book\n");
-    fs::create_symlink("book.skm", work / "entity.ent");
-  };
-  r.status = 1;
-  r.out = banner;
-  r.err = "Output file is the input file.\n  entity.ent\n";
-  r.files = {{"book.skm", "book\n"}};
-  r.absent = {"book.dtd"};
-  return r;
-}
-
-// A description that opens but cannot be read: /proc/self/mem of the reading process fails with
-// an input/output error at offset 0. The output was created before the reading and stays empty.
-row input_that_cannot_be_read() {
-  row r;
-  r.name = "input_read_error";
-  r.args = {"mem"};
-  r.prepare = [](const fs::path& work) { fs::create_symlink("/proc/self/mem", work / "mem.skm"); };
-  r.status = 1;
-  r.out = banner;
-  r.err = "Cannot read input file.\n  mem.skm\n";
-  r.files = {{"mem.dtd", ""}};
-  r.unavailable = []() -> std::string { return fs::exists("/proc/self/mem") ? "" : "no /proc here"; };
-  return r;
-}
-
-std::vector<row> all_rows() {
-  return {
-      line_of_one_mebibyte(),
-      nesting_2000_levels(),
-      duplicates_in_the_dtd(),
-      duplicates_in_the_omnimark_program(),
-      entity_text_of_64_kibibytes(),
-      entity_text_on_a_full_disk(),
-      input_name_of_100_kibibytes(),
-      output_name_of_100_kibibytes(),
-      separator_of_100_kibibytes(),
-      random_bytes_with_a_tab(),
-      random_bytes_without_tabs_or_marks(),
-      unreadable_input(),
-      unwritable_output_folder(),
-      entity_file_on_a_full_disk(),
-      output_linked_to_the_input(false),
-      output_linked_to_the_input(true),
-      entity_file_linked_to_the_input(),
-      input_that_cannot_be_read(),
-  };
+void make_fixture(const fs::path& work, const fixture& f) {
+  switch (f.kind) {
+    case fixture::file:
+      write_file(work / f.name, f.content);
+      break;
+    case fixture::folder:
+      fs::create_directory(work / f.name);
+      break;
+    case fixture::symbolic_link:
+      fs::create_symlink(f.content, work / f.name);
+      break;
+    case fixture::hard_link:
+      fs::create_hard_link(work / f.content, work / f.name);
+      break;
+  }
+  if (f.mode != fs::perms::unknown) fs::permissions(work / f.name, f.mode);
 }
 
 class bad_input : public testing::TestWithParam<row> {};
 
 TEST_P(bad_input, gives_the_exact_status_messages_and_files) {
   const row& r = GetParam();
-  if (r.unavailable) {
-    const std::string reason = r.unavailable();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-  }
+  const std::string reason = reason_to_skip(r.runs);
+  if (!reason.empty()) GTEST_SKIP() << reason;
   scratch_folder folder;
-  if (r.prepare) r.prepare(folder.work);
+  for (const fixture& f : r.fixtures) make_fixture(folder.work, f);
   const run_result result = run_skelmar(folder, r.args);
   ASSERT_FALSE(result.timed_out) << "the run did not end";
   EXPECT_EQ(result.status, r.status) << "exit status";
@@ -498,7 +512,7 @@ TEST_P(bad_input, gives_the_exact_status_messages_and_files) {
     EXPECT_FALSE(fs::exists(folder.work / name)) << name << " exists";
 }
 
-INSTANTIATE_TEST_SUITE_P(rows, bad_input, testing::ValuesIn(all_rows()),
+INSTANTIATE_TEST_SUITE_P(rows, bad_input, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<row>& info) { return info.param.name; });
 
 }  // namespace
