@@ -20,23 +20,60 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 checks=0
 
-# check EXAMPLE INSTANCE [OPTION...]: skelmar OPTION... EXAMPLE.skm, then onsgmls on the DTD
-# followed by instances/INSTANCE.
-check() {
+# instance_path NAME: instances/NAME, or the example document NAME when it is written examples/NAME.
+instance_path() {
+  case $1 in
+    examples/*) echo "$examples/${1#examples/}" ;;
+    *) echo "$instances/$1" ;;
+  esac
+}
+
+# write_dtd EXAMPLE [OPTION...]: skelmar OPTION... EXAMPLE.skm into out.dtd; false (after saying
+# so) when skelmar fails.
+write_dtd() {
   example=$1
-  instance=$2
-  shift 2
-  checks=$((checks + 1))
-  what="skelmar $* $example.skm + $instance"
+  shift
   rm -f "$work/out.dtd" "$work/doc.sgm"
   cp "$examples/$example.skm" "$work/" || exit 1
   if ! (cd "$work" && "$skelmar" "$@" "$example.skm" out.dtd >skelmar.log 2>&1); then
     echo "FAIL: $what: skelmar failed"
     cat "$work/skelmar.log"
     failures=$((failures + 1))
+    return 1
+  fi
+}
+
+# check EXAMPLE INSTANCE [OPTION...]: skelmar OPTION... EXAMPLE.skm, then onsgmls on the DTD
+# followed by the instance (see instance_path).
+check() {
+  example=$1
+  instance=$2
+  shift 2
+  checks=$((checks + 1))
+  what="skelmar $* $example.skm + $instance"
+  write_dtd "$example" "$@" || return
+  parse "$work/out.dtd" "$(instance_path "$instance")"
+}
+
+# check_rejected EXAMPLE INSTANCE [OPTION...]: as check, but the instance breaks a rule of the
+# DTD: onsgmls must end with a non-zero status and report an error (a message of type E).
+check_rejected() {
+  example=$1
+  instance=$2
+  shift 2
+  checks=$((checks + 1))
+  what="skelmar $* $example.skm + $instance (to be rejected)"
+  write_dtd "$example" "$@" || return
+  cat "$work/out.dtd" "$(instance_path "$instance")" >"$work/doc.sgm" || exit 1
+  output=$(cd "$work" && LC_ALL=C onsgmls -s doc.sgm 2>&1)
+  status=$?
+  if [ "$status" -eq 0 ] || ! printf '%s\n' "$output" | grep -q ':E: '; then
+    echo "FAIL: $what: onsgmls exit status $status, no error reported"
+    echo "$output"
+    failures=$((failures + 1))
     return
   fi
-  parse "$work/out.dtd" "$instances/$instance"
+  echo "ok:   $what"
 }
 
 # parse DTD INSTANCE: onsgmls on the two files as one document must print nothing and succeed.
@@ -95,6 +132,15 @@ check_merged() {
 }
 
 check_merged book book-doc.sgm
+
+# The notes leave out the end tags of p and li, which their <MINIMIZATION> lines allow, and use
+# the notation, the NDATA entity and the SDATA entity of their <DECLARATIONS>. -M gives every
+# other element " - o " as well, which keeps the document valid. A document that leaves out the
+# end tag of the title, still declared "- -", is rejected.
+check notes examples/notes-doc.sgm
+check notes examples/notes-doc.sgm -C
+check notes examples/notes-doc.sgm -M
+check_rejected notes notes.title-end-omitted.sgm
 
 echo "$checks checks, $failures failed"
 [ "$failures" -eq 0 ]
