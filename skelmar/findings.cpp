@@ -1,0 +1,17 @@
+// Warnings about a place in the description file, in the form compilers use, so that editors
+// can jump to the line.
+#include <cstdio>
+#include <string>
+
+#include "sections.h"
+#include "skelmar.h"
+
+std::string format_warning(const std::string& file, unsigned long line, unsigned long column,
+                           const std::string& text) {
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": warning: " + text +
+         "\n";
+}
+
+void warn_at(unsigned long line, unsigned long column, const std::string& text) {
+  put_text(stderr, format_warning(file_in, line, column, text));
+}

@@ -1,0 +1,47 @@
+// The two sections for what the outline cannot say: <MINIMIZATION>, the omitted-tag minimization
+// of single elements, and <DECLARATIONS>, lines copied into the DTD as they stand; and the
+// located warnings about description lines.
+#ifndef SKELMAR_SECTIONS_H
+#define SKELMAR_SECTIONS_H
+
+#include <cstdint>
+#include <string>
+
+struct element_node;
+
+// ---- located warnings (findings.cpp) ----------------------------------------------------------
+
+// "FILE:LINE:COL: warning: TEXT", the form compilers use: FILE the input name as derived, LINE
+// the physical line of the description file and COL its column, both from 1.
+std::string format_warning(const std::string& file, unsigned long line, unsigned long column,
+                           const std::string& text);
+
+// Prints a warning about the description file on standard error; the run goes on.
+void warn_at(unsigned long line, unsigned long column, const std::string& text);
+
+// ---- <MINIMIZATION> (minimization.cpp) --------------------------------------------------------
+
+// Keeps the line in in_buff, a line of the section, with its physical line number.
+void load_minimization(unsigned long line);
+
+// Once the whole description is read: gives each element that a good line names its field, and
+// warns about every line that changes nothing and about names given again.
+void resolve_minimization();
+
+// The minimization field of the element's declaration given by the section, or null.
+const std::string* lookup_minimization(const element_node* element);
+
+void reset_minimization();
+
+// ---- <DECLARATIONS> (declarations.cpp) --------------------------------------------------------
+
+// Keeps the line in in_buff, a line of the section, as it stands.
+void load_declaration();
+
+// The lines of the section under their banner, after the entity declarations; nothing when the
+// section holds no line.
+void write_declarations();
+
+void reset_declarations();
+
+#endif
