@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "sections.h"
 #include "skelmar.h"
 
 std::int16_t verbose = 0;
@@ -86,15 +87,24 @@ void interpret_lines() {
   std::int16_t section = elements_section;
   while (read_next_line()) {
     if (!in_buff.empty() && in_buff[0] == '<') {
-      section = set_rec_type();
+      const std::int16_t marker = set_rec_type();
+      // Inside <DECLARATIONS> only the five markers are markers: "<!NOTATION" is a declaration.
+      if (section == declarations_section && marker == unknown_section) {
+        load_declaration();
+        continue;
+      }
+      section = marker;
       continue;
     }
     switch (section) {
       case elements_section: load_element(); break;
       case attributes_section: load_attribute(); break;
+      case minimization_section: load_minimization(current_line_number()); break;
+      case declarations_section: load_declaration(); break;
       default: load_entity(); break;
     }
   }
+  resolve_minimization();  // once the whole outline is known
 }
 
 bool console_is_utf8() {
@@ -295,6 +305,8 @@ void reset_skelmar() {
   reset_entities();
   reset_content_models();
   reset_dtd_writer();
+  reset_minimization();
+  reset_declarations();
 }
 
 int run_skelmar(int argc, char** argv) {

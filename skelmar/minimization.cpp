@@ -64,7 +64,7 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // with marks, and "%" elements without -N get no declaration.
 bool is_declared(const element_node* element) {
   if (element == element0) return true;
-  if (element->kind == 3 || element->name == "#PCDATA" || element->name == "EMPTY") return false;
+  if (element->kind == child_only_element || element->name == "#PCDATA" || element->name == "EMPTY") return false;
   return element->name.empty() || element->name[0] != '%' || entity_elements;
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 struct line_node {  // one stored description line
   std::uint32_t length = 0;
+  std::uint32_t line = 0;  // the physical line of the file it comes from, counted from 1
   std::string_view text;  // a line of description_text
   line_node* prev = nullptr;
   line_node* next = nullptr;
@@ -37,6 +38,8 @@ std::size_t read_at = 0;       // first byte of description_text not yet split i
 std::size_t piece_at = 0;      // the rest of the physical line being cut into pieces
 std::size_t piece_end = 0;
 bool line_open = false;        // a physical line still has a piece to hand out
+std::uint32_t physical_line = 0;  // physical lines found so far, comments and empty ones included
+std::uint32_t handed_out_line = 0;  // physical line of the line handed out last
 bool description_read = false;
 std::string_view data_line;    // the data line that read_data_line found last
 
@@ -68,6 +71,7 @@ bool open_physical_line() {
   std::size_t next = end == std::string::npos ? description_text.size() : end + 1;
   if (end == std::string::npos) end = description_text.size();
   if (end > read_at && description_text[end - 1] == '\r') --end;
+  ++physical_line;
   piece_at = read_at;
   piece_end = end;
   read_at = next;
@@ -114,6 +118,7 @@ void load_line0() {
 // Appends the line that read_data_line found; its text stays in the description_text buffer.
 void load_line() {
   line_node* node = create_line(data_line);
+  node->line = physical_line;
   node->prev = linen;
   linen->next = node;
   linen = node;
@@ -149,6 +154,7 @@ const std::string_view* read_next_data_line() {
   if (got_eof || !linen) return nullptr;
   if (!linen->next) got_eof = 1;
   in_buff.assign(linen->text);
+  handed_out_line = linen->line;
   const std::string_view* text = &linen->text;
   linen = linen->next;
   return text;
@@ -161,10 +167,14 @@ const std::string_view* read_next_line() {
 
 std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }
 
+unsigned long current_line_number() { return handed_out_line; }
+
 std::int16_t set_rec_type() {
   if (in_buff.compare(0, 10, "<ELEMENTS>") == 0) return elements_section;
   if (in_buff.compare(0, 10, "<ENTITIES>") == 0) return entities_section;
   if (in_buff.compare(0, 12, "<ATTRIBUTES>") == 0) return attributes_section;
+  if (in_buff.compare(0, 14, "<MINIMIZATION>") == 0) return minimization_section;
+  if (in_buff.compare(0, 14, "<DECLARATIONS>") == 0) return declarations_section;
   return unknown_section;
 }
 
@@ -178,6 +188,7 @@ void reset_reader() {
   got_eof = 0;
   read_at = piece_at = piece_end = 0;
   line_open = false;
+  physical_line = handed_out_line = 0;
   description_read = false;
   data_line = std::string_view();
 }

@@ -158,6 +158,8 @@ void fnsplit(const std::string& path, std::string& drive, std::string& directory
 constexpr std::int16_t elements_section = 4;
 constexpr std::int16_t attributes_section = 5;
 constexpr std::int16_t entities_section = 6;
+constexpr std::int16_t minimization_section = 7;
+constexpr std::int16_t declarations_section = 8;
 constexpr std::int16_t unknown_section = 255;
 
 void open_input();
@@ -166,6 +168,7 @@ void close_input();              // after a run that ended before the input was 
 const std::string_view* read_next_data_line();
 const std::string_view* read_next_line();
 std::string_view peek_next_line();  // the text of the line after in_buff, empty at the end
+unsigned long current_line_number();  // the physical line of in_buff's line, counted from 1
 std::int16_t set_rec_type();
 void reset_reader();
 

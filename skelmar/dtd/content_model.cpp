@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dtd/line_writer.h"
+#include "sections.h"
 #include "skelmar.h"
 
 namespace {
@@ -68,8 +69,10 @@ void trace_element(const element_node* element) {
   ++trace_count;
 }
 
-// The minimization field: an element whose first child line is EMPTY may omit its end tag.
+// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
+// first child line is EMPTY (it may omit its end tag), else the run's.
 const std::string& minimization_field(const element_node* element) {
+  if (const std::string* own = lookup_minimization(element)) return *own;
   if (element->next && element->next->name == "EMPTY") return empty_minimization;
   return minimization;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dtd/line_writer.h"
+#include "sections.h"
 #include "skelmar.h"
 
 namespace {
@@ -108,6 +109,7 @@ void write_entities() {
     put_text(fd_out, "<!ENTITY % doctype \"" + element0->name + "\"\t-- Document type GI -->\n\n");
   }
   for (const entity_node* entity = entity0; entity; entity = entity->next) build_entity_rec(entity);
+  write_declarations();
 }
 
 void exit_skelmar() {
