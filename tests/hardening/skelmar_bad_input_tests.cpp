@@ -288,14 +288,15 @@ const std::vector<row> rows = {
 
     // doc with 100000 children named item: the loader keeps every line (99999 of them reported
     // as repeats) and the model of doc, "(" and 100000 times "item,", is far beyond 4032
-    // characters, so the DTD ends at the head of the first declaration, with status 1.
+    // characters, so the run ends with status 1 and leaves no DTD.
     {"duplicates_100000_model_too_big",
      {"doc"},
      {file("doc.skm", doc_with_repeated_items)},
      1,
      banner + model_too_big,
      repeat_warnings,
-     {{"doc.dtd", dtd_start("doc") + "<!ELEMENT %doctype;      - - "}}},
+     {},
+     {"doc.dtd"}},
 
     // The OmniMark program builds no model: one rule for doc and one for item, the repeats
     // getting none.
@@ -361,24 +362,25 @@ const std::vector<row> rows = {
      {}},
 
     // A separator of 100 KiB: the model of doc takes it after its child a, far beyond 4032
-    // characters.
+    // characters: no DTD is left.
     {"argument_of_100_KiB_as_separator",
      {"-S'" + long_argument + "'", "doc"},
      {file("doc.skm", "doc\n  a\n")},
      1,
      banner + model_too_big,
      "",
-     {{"doc.dtd", dtd_start("doc") + "<!ELEMENT %doctype;      - - "}}},
+     {},
+     {"doc.dtd"}},
 
-    // The run ends at the TAB while the file is read, and the output, already created, stays
-    // empty.
+    // The run ends at the TAB while the file is read, and leaves no output file.
     {"random_bytes_with_a_tab",
      {"noise"},
      {file("noise.skm", noise_with_a_tab)},
      1,
      banner + "Tab character detected in line: \n" + noise_with_a_tab.substr(0, 200) + "\n",
      "",
-     {{"noise.dtd", ""}}},
+     {},
+     {"noise.dtd"}},
 
     // Every data line, NUL and bytes above 127 included, is an element. -W finds no entity and
     // writes nothing; it also silences the warnings about repeated names.
@@ -411,17 +413,16 @@ const std::vector<row> rows = {
      condition::not_as_root},
 
     // entity.ent is a link to /dev/full: the output is complete and closes well, the entity file,
-    // which receives the model of %part, fails at its close.
+    // which receives the model of %part, fails at its close. The run failed: the complete DTD is
+    // not put in place, and the link stays.
     {"entity_file_on_dev_full",
      {"-G", "book"},
      {file("book.skm", "book\n  %part\n    p\n"), symbolic_link("entity.ent", "/dev/full")},
      1,
      banner,
      "Cannot write entity file.\n",
-     {{"book.dtd", dtd_start("book") +
-                       "<!ELEMENT %doctype;      - - (%part;)  >\n"
-                       "<!ELEMENT p              - - (#PCDATA)  >\n" +
-                       dtd_end}}},
+     {},
+     {"book.dtd"}},
 
     // The output reached through a link is still the input: nothing is opened for writing.
     {"output_is_a_hard_link_to_the_input",
@@ -452,16 +453,15 @@ const std::vector<row> rows = {
      {"book.dtd"}},
 
     // A description that opens but cannot be read: /proc/self/mem of the reading process fails
-    // with an input/output error at offset 0. The output was created before the reading and
-    // stays empty.
+    // with an input/output error at offset 0. No output file is left.
     {"input_read_error",
      {"mem"},
      {symbolic_link("mem.skm", "/proc/self/mem")},
      1,
      banner,
      "Cannot read input file.\n  mem.skm\n",
-     {{"mem.dtd", ""}},
      {},
+     {"mem.dtd"},
      condition::with_proc_self_mem},
 };
 
