@@ -325,6 +325,7 @@ int run_skelmar(int argc, char** argv) {
     lookup_output_type(type_output).generator();
     close_outputs();
     put_text(stdout, "End of run.\n");
+    status = check_console();
   } catch (const run_end& end) {
     status = end.status;
   } catch (const std::bad_alloc&) {

@@ -1,12 +1,15 @@
 // The output files of a run: opening them, refusing the input file as one, and closing them with
 // the check that everything written reached them. Every writer writes through fd_out and
-// fd_entity; nothing else opens or closes them.
+// fd_entity; nothing else opens or closes them. A file is written as a temporary beside the final
+// file and put in its place only at the end of a good run (safe_output.cpp): a run that fails
+// leaves the files that were there, or none where there was none.
 #include <cstdio>
 #include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "safe_output.h"
 #include "skelmar.h"
 
 std::FILE* fd_out = nullptr;
@@ -18,6 +21,9 @@ namespace {
 // writes. The buffer outlives every output stream of the run.
 constexpr std::size_t output_buffer = 1 << 20;
 std::vector<char> output_space;
+
+output_file output_plan;  // how fd_out is written and where it goes
+output_file entity_plan;  // the same for fd_entity
 
 // The same-file test: true when path names the file that is already open as stream.
 bool is_open_file(std::FILE* stream, const std::string& path) {
@@ -35,15 +41,6 @@ void refuse_input_as_output() {
     fatal(stderr, 1, "Output file is the input file.\n  " + file_entity + "\n");
 }
 
-// Closes a written file and tells whether everything written reached it.
-bool close_written(std::FILE*& stream) {
-  bool good = std::ferror(stream) == 0;
-  good = std::fflush(stream) == 0 && good;
-  good = std::fclose(stream) == 0 && good;
-  stream = nullptr;
-  return good;
-}
-
 void close_stream(std::FILE*& stream) {
   if (stream) std::fclose(stream);
   stream = nullptr;
@@ -51,30 +48,53 @@ void close_stream(std::FILE*& stream) {
 
 }  // namespace
 
+// Every refusal comes before anything is opened for writing, so that no file is touched by a run
+// that cannot be made: the input as an output, an output that cannot be written, entity.ent as
+// the output, an entity file that cannot be made.
 void open_outputs() {
   refuse_input_as_output();
-  fd_out = std::fopen(file_out.c_str(), "w");
+  if (!plan_output(file_out, output_plan))
+    fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
+  if (entity_file) {
+    const bool entity_writable = plan_output(file_entity, entity_plan);
+    // Two streams on one file would garble both outputs.
+    if (same_output(output_plan, entity_plan))
+      fatal(stderr, 1, "Output file is the entity file.\n  " + file_out + "\n");
+    if (!entity_writable) fatal(stderr, 1, "Cannot open entity file.\n");
+  }
+  fd_out = open_output(output_plan);
   if (!fd_out) fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
   output_space.resize(output_buffer);
   std::setvbuf(fd_out, output_space.data(), _IOFBF, output_space.size());
   __fsetlocking(fd_out, FSETLOCKING_BYCALLER);  // one thread writes it: no lock per call
   if (!entity_file) return;
-  // Two streams on one file would garble both outputs.
-  if (is_open_file(fd_out, file_entity))
-    fatal(stderr, 1, "Output file is the entity file.\n  " + file_out + "\n");
-  fd_entity = std::fopen(file_entity.c_str(), "w");
+  fd_entity = open_output(entity_plan);
   if (!fd_entity) fatal(stderr, 1, "Cannot open entity file.\n");
 }
 
+// Both files are checked whole before either takes its place; entity.ent is put in place first
+// and the output last.
 void close_outputs() {
-  if (!close_written(fd_out)) fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
-  if (fd_entity && !close_written(fd_entity)) fatal(stderr, 1, "Cannot write entity file.\n");
+  if (!finish_output(fd_out, output_plan))
+    fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
+  if (fd_entity && !finish_output(fd_entity, entity_plan))
+    fatal(stderr, 1, "Cannot write entity file.\n");
+  if (entity_file && !install_output(entity_plan)) fatal(stderr, 1, "Cannot write entity file.\n");
+  if (!install_output(output_plan))
+    fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
+  if (entity_file) sync_output_folder(entity_plan);
+  sync_output_folder(output_plan);
 }
 
-// What a run that ended early had written stays as far as it got.
+// A run that ended early: its temporaries go, and the files that were there stay as they were.
 void close_unfinished_outputs() {
   close_stream(fd_out);
   close_stream(fd_entity);
+  discard_outputs();
 }
 
-void reset_outputs() { close_unfinished_outputs(); }
+void reset_outputs() {
+  close_unfinished_outputs();
+  output_plan = output_file {};
+  entity_plan = output_file {};
+}

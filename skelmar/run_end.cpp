@@ -1,5 +1,7 @@
 // How a run ends: the one helper that stops it with a message, and the writing of plain texts.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,4 +17,34 @@
 
 void put_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+namespace {
+
+void report_console_error(const char* stream_name, int error) {
+  put_text(stderr, std::string("skelmar: write error on ") + stream_name + ": " + std::strerror(error) + "\n");
+  std::fflush(stderr);
+}
+
+// Flushes stream and tells whether every write to it reached it; error takes the reason.
+bool flush_console(std::FILE* stream, int& error) {
+  errno = 0;
+  const bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
+  error = errno != 0 ? errno : EIO;
+  return !failed;
+}
+
+}  // namespace
+
+int check_console() {
+  int error = 0;
+  if (!flush_console(stdout, error)) {
+    report_console_error("standard output", error);
+    return 1;
+  }
+  if (!flush_console(stderr, error)) {
+    report_console_error("standard error", error);
+    return 1;
+  }
+  return 0;
 }

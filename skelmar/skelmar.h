@@ -109,6 +109,9 @@ struct run_end {  // thrown by fatal, caught by run_skelmar
 // Flushes standard output, prints message on stream and ends the run with status.
 [[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message);
 void put_text(std::FILE* stream, std::string_view text);  // writes text as it is
+// After the output files are in place: 1 when a write to standard output or standard error
+// failed, reported on standard error as far as it can be; else 0.
+int check_console();
 
 // Ends the run for want of memory with message: a text, or a function that makes the text
 // (called only then).
