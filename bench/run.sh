@@ -28,6 +28,7 @@ timeout=${TIMEOUT:-300}
 dtd_bytes=$(( ${DTD_MB:-210} * 1000000 ))
 small_bytes=$(( ${SMALL_MB:-21} * 1000000 ))
 mawk=${MAWK:-mawk}
+oracle=$root/tests/dtdmerge/oracle.awk  # dtdmerge's rules in awk, which the tests also run
 keep=${KEEP:-0}
 types="D X Y A K W Z"
 
@@ -172,7 +173,7 @@ rm -f filter.source.in
 for input in small big; do
   note "dtdmerge, $mawk and cat on $(bytes "filter.$input.in") bytes"
   measure "dtdmerge $input" filter.$input.out filter.$input.out "$dtdmerge" "filter.$input.in"
-  measure "mawk $input" filter.$input.awk.out filter.$input.awk.out "$mawk" -f "$here/dtdmerge.awk" "filter.$input.in"
+  measure "mawk $input" filter.$input.awk.out filter.$input.awk.out "$mawk" -f "$oracle" "filter.$input.in"
   measure "cat $input" filter.$input.cat.out filter.$input.cat.out cat "filter.$input.in"
   if command -v dd > /dev/null 2>&1; then
     measure "dd $input" filter.$input.dd.out /dev/null dd if="filter.$input.in" of="filter.$input.dd.out" bs=1M

@@ -48,13 +48,6 @@ leading_arguments scan_leading_arguments(int argc, char* const* argv) {
   return {at, -1};
 }
 
-[[noreturn]] void reject_option(const char* argument) {
-  std::string message = "Unknown option \"-";
-  message += argument + 1;
-  message += "\"\nUsage: " + program_name + "\n";
-  end_run(2, message);
-}
-
 // Turns backslash escapes into the characters they stand for: \" \/ \\ \a \b \f \n \r \t \v and
 // one to three octal digits. A backslash before anything else stays, with what follows it, so
 // that a regular expression such as \. keeps its meaning.
@@ -145,7 +138,7 @@ void apply_assignment(std::string_view operand) {
   if (name == "FS") {
     std::string problem;
     if (!choose_field_separator(value, FS, problem))
-      stop_run("bad FS regular expression \"" + value + "\": " + problem);
+      stop_run(stop_reason::bad_field_separator, value, problem);
     return;
   }
   if (name == "RS") {

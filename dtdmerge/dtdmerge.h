@@ -1,6 +1,8 @@
 // dtdmerge: copies a DTD to standard output, inserts "entity.ent" after the doctype entity line
-// and replaces the id and idref attribute rows by fixed rows. This header holds the run state
-// that the steps share: the settings, the input position, the output and the run end.
+// and replaces the id and idref attribute rows by fixed rows. This header holds what the steps
+// share, grouped by the file that owns it. The calls go one way: the run loop (filter.cpp) calls
+// the reader, the writer and the copier of plain lines; they call the messages, which call
+// nothing of the others.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +10,6 @@
 #include <regex.h>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Limits that are behaviour, not buffer sizes.
 constexpr std::size_t max_line_chars = 18998;  // longest line before its line break
@@ -43,15 +44,14 @@ extern field_separator FS;   // how a line is cut into fields; set by an FS= ope
 extern record_separator RS;  // what ends a line; set by an RS= operand
 extern std::string ORS;      // written after every copied line; set by an ORS= operand
 
-// Where the leading arguments end. rejected is the index of an argument that looks like an
+// Where the leading arguments end. option is the index of the first argument that is an
 // option (the program has none), or -1.
 struct leading_arguments {
   int first_operand;
-  int rejected;
+  int option;
 };
 
 leading_arguments scan_leading_arguments(int argc, char* const* argv);
-[[noreturn]] void reject_option(const char* argument);
 std::string decode_escapes(std::string_view text);
 bool choose_field_separator(std::string_view value, field_separator& result, std::string& problem);
 record_separator choose_record_separator(std::string_view value);
@@ -90,31 +90,43 @@ bool next_field(field_cursor& cursor, std::string_view& field);
 record_fields split_record(std::string_view record, const field_separator& separator, bool paragraph,
                            std::size_t last_needed = 3);
 
+// ---- the id and idref rows (replacement_rows.cpp) ----
+
+// The letter that both words of the replaced rows begin with: a line whose field 1 starts
+// otherwise is never replaced.
+constexpr char replaced_initial = 'i';
+
+// The fixed row, with its line break, that replaces a line whose field 1 is field1, or null.
+const std::string_view* replacement_row(std::string_view field1);
+
 // ---- input (record_reader.cpp) ----
 
 // One line as the reader hands it out: its text, and right behind it in the reader's block the
 // bytes that ended it (the RS character, the line breaks that end a paragraph, or nothing for a
-// last line without a line break). Both views stay valid until the reader reads on.
+// last line without a line break). Both views stay valid until the reader's block is handed
+// back to it (advance_input, advance_entity_file).
 struct input_record {
   std::string_view text;
   std::string_view ending;
 };
 
+// What a read gave: a line; nothing until the reader gets its block back to read into it or to
+// start the next source; or nothing ever again.
+enum class read_result { line, block_needed, done };
+
 void set_operands(char* const* first, char* const* last);
 void set_read_size(std::size_t most);
-bool read_next_record(input_record& record);
+read_result read_next_record(input_record& record);
+void advance_input();
+read_result read_entity_line(input_record& line);
+void advance_entity_file();
 std::string_view buffered_input();
 std::size_t find_in_buffered_input(std::string_view word);
 void skip_buffered_input(std::size_t bytes, long long lines);
-int read_entity_line(input_record& line);
 void close_inputs();
 std::string describe_input_position();
 
-extern long long NR;  // input lines read so far (entity-file lines do not count); the reader
-
 // ---- output (output_writer.cpp) ----
-
-enum class write_kind { print, printf_row };
 
 void write_line(const input_record& line);
 void write_copied_lines(std::string_view lines);
@@ -124,20 +136,41 @@ void finish_output();
 void flush_output_quietly();
 void reset_output(int fd);
 
-// ---- messages and the end of a run (messages.cpp) ----
+// ---- the copy of plain lines (plain_line_copier.cpp) ----
 
-// Thrown by end_run and caught in run_dtdmerge: the run is over with this exit status.
-struct run_end {
-  int status;
+void copy_plain_lines();
+
+// ---- messages (messages.cpp) ----
+
+// The conditions that stop a run; their texts are in one table in messages.cpp.
+enum class stop_reason {
+  line_too_long,
+  binary_file,
+  read_failed,
+  too_many_fields,
+  print_failed,
+  printf_failed,
+  bad_field_separator,
+  out_of_memory,
+};
+
+// Thrown by stop_run and caught in run_dtdmerge, which ends the run with its message: value
+// goes into the text, cause (the system's or the regular-expression compiler's words) after it.
+struct run_stop {
+  stop_reason reason;
+  std::string value;
+  std::string cause;
 };
 
 extern std::string program_name;  // argv[0] as given, the head of every message
-extern int exit_status;           // 1 once an input file failed to open
+extern int exit_status;           // 1 once an input file operand was skipped
 
-[[noreturn]] void end_run(int status, const std::string& message);
-[[noreturn]] void stop_run(std::string_view text, int error_number = 0);
-void warn_input_file(std::string_view name, int error_number);
+[[noreturn]] void stop_run(stop_reason reason, int error_number = 0);
+[[noreturn]] void stop_run(stop_reason reason, std::string value, std::string cause);
+void write_stop_message(const run_stop& stop, std::string_view position);
 void report_out_of_memory();
+int reject_option(const char* argument);
+void warn_input_file(std::string_view name, int error_number);
 void reset_messages(int fd);
 
 // ---- the run (filter.cpp) ----

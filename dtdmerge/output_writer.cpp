@@ -1,9 +1,10 @@
 // The output writer: the output is kept as a list of pieces and written with one writev(2) when
-// it reaches flush_size bytes, when the list or its buffer fills, when the reader is about to
-// reuse its block, and at the end of the run. Copied lines whose input line end is ORS itself
-// are pieces of the reader's block, so runs of unchanged lines go out straight from where they
-// were read; fixed rows, and ORS after a line that ended otherwise, are copied into one buffer.
-// A failed write stops the run with the text of the write during which the failure shows.
+// it reaches flush_size bytes, when the list or its buffer fills, when the run loop hands a
+// block back to the reader, and at the end of the run. Copied lines whose input line end is ORS
+// itself are pieces of the reader's block, so runs of unchanged lines go out straight from where
+// they were read; fixed rows, and ORS after a line that ended otherwise, are copied into one
+// buffer. A failed write stops the run with the text of the write during which the failure
+// shows.
 #include "dtdmerge.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 namespace {
+
+// What is being written, for the message when the write fails: a copied line, or a fixed row.
+enum class write_kind { print, printf_row };
 
 constexpr std::size_t output_capacity = 256 * 1024;
 // Into a pipe the output goes out when it holds this much: a write that fits into the pipe
@@ -37,8 +41,8 @@ int output_fd = 1;
 write_kind last_kind = write_kind::print;  // the kind of the write the final flush completes
 bool output_failed = false;
 
-const char* failure_text(write_kind kind) {
-  return kind == write_kind::print ? "error on print" : "error on printf";
+stop_reason failure_reason(write_kind kind) {
+  return kind == write_kind::print ? stop_reason::print_failed : stop_reason::printf_failed;
 }
 
 void forget_pieces() {
@@ -69,7 +73,7 @@ void flush_block(write_kind kind) {
   forget_pieces();
   if (error == 0) return;
   output_failed = true;
-  stop_run(failure_text(kind), error);
+  stop_run(failure_reason(kind), error);
 }
 
 // Adds bytes that stay where they are until the next flush; a piece that starts where the last
@@ -136,8 +140,8 @@ void write_fixed_row(std::string_view row) {
   if (pending >= flush_size) flush_block(write_kind::printf_row);
 }
 
-// Writes out the pieces, reporting a failure like the last write they hold. The reader calls
-// this before it reuses its block.
+// Writes out the pieces, reporting a failure like the last write they hold. The run loop calls
+// this before it hands a block back to the reader.
 void flush_output() {
   if (piece_count > 0) flush_block(last_kind);
 }
@@ -150,7 +154,7 @@ void finish_output() {
   // A descriptor that was never open (EBADF) has lost nothing: every write to it failed already.
   if (close(fd) != 0 && errno != EBADF && errno != EINTR) {
     output_failed = true;
-    stop_run(failure_text(last_kind), errno);
+    stop_run(failure_reason(last_kind), errno);
   }
 }
 

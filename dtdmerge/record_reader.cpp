@@ -1,8 +1,9 @@
 // The record reader: hands out the input lines of all operands in turn, and the lines of
 // "entity.ent". Each stream is read in large blocks; a record is a view into the block, so a
 // line is never copied on the way in, and only the block and the line being cut from it are
-// held. The output writes copied lines straight from the block, so the block is flushed to the
-// output before it is reused.
+// held. The output writes copied lines straight from the block, so the reader never reads into
+// a block, nor starts the next source, on its own: it answers block_needed, and the run loop
+// writes the output out before it hands the block back (advance_input, advance_entity_file).
 #include "dtdmerge.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ struct input_stream {
   std::unique_ptr<char[], block_deleter> block;  // block_capacity bytes, aligned for reading
   std::size_t pos = 0;        // start of the unread bytes in block
   std::size_t end = 0;        // end of the bytes read into block
+  std::size_t looked = 0;     // bytes after pos known not to end the record being read
   std::size_t nul_at = no_nul;  // first NUL byte at or after pos, once one has been read
   // The last search for a word (find_in_buffered_input), from the reader's place to the end of
   // the block: the word does not start before word_clear_to, and starts there when word_found.
@@ -51,7 +53,9 @@ struct input_stream {
 
 constexpr std::size_t no_word = std::string_view::npos;
 
-enum class entity_state { not_open, open, at_end };
+// cannot_open: the last try failed, so nothing is inserted at this doctype line; the next one
+// tries again.
+enum class entity_state { not_open, cannot_open, open, at_end };
 
 input_stream main_input;    // the operand being read
 input_stream entity_input;  // "entity.ent"
@@ -60,6 +64,7 @@ const input_stream* last_read = nullptr;  // the stream that run-stopping messag
 char* const* next_operand = nullptr;
 char* const* last_operand = nullptr;
 bool file_operand_seen = false;  // a file operand or "-" has been reached, opened or not
+bool operands_done = false;      // the last source has been read to its end
 
 void attach_stream(input_stream& in, int fd, bool owns_fd, bool standard_input, std::string name) {
   in.fd = fd;
@@ -73,6 +78,7 @@ void attach_stream(input_stream& in, int fd, bool owns_fd, bool standard_input, 
   }
   in.pos = 0;
   in.end = 0;
+  in.looked = 0;
   in.nul_at = no_nul;
   in.word_clear_to = nullptr;
 }
@@ -108,20 +114,20 @@ void compact_block(input_stream& in) {
   in.end = end;
 }
 
-// Reads more of the stream behind the unread bytes; false at end of file.
-bool fill_block(input_stream& in) {
-  if (in.at_eof) return false;
-  flush_output();
+// Reads more of the stream behind the unread bytes; at end of file, at_eof is set instead.
+// Nothing in the output may point into the block any more.
+void fill_block(input_stream& in) {
+  if (in.at_eof) return;
   in.word_clear_to = nullptr;
   compact_block(in);
   ssize_t count;
   do
     count = read(in.fd, in.block.get() + in.end, std::min(read_size, block_capacity - in.end));
   while (count < 0 && errno == EINTR);
-  if (count < 0) stop_run("error reading file", errno);
+  if (count < 0) stop_run(stop_reason::read_failed, errno);
   if (count == 0) {
     in.at_eof = true;
-    return false;
+    return;
   }
   // When RS is NUL, a NUL ends a line and is never inside one.
   bool nul_is_data = RS.paragraph || RS.terminator != '\0';
@@ -130,87 +136,77 @@ bool fill_block(input_stream& in) {
     if (nul != nullptr) in.nul_at = static_cast<std::size_t>(static_cast<const char*>(nul) - in.block.get());
   }
   in.end += static_cast<std::size_t>(count);
-  return true;
 }
 
 [[noreturn]] void stop_line_too_long() {
-  stop_run("line too long: limit " + std::to_string(line_buffer_size));
+  stop_run(stop_reason::line_too_long);
 }
 
 // The record is block[start, stop), ended by block[stop, next); reading goes on at next.
-bool take_record(input_stream& in, std::size_t start, std::size_t stop, std::size_t next, input_record& record) {
+read_result take_record(input_stream& in, std::size_t start, std::size_t stop, std::size_t next,
+                        input_record& record) {
   if (stop - start > max_line_chars) stop_line_too_long();
-  if (in.nul_at < stop) stop_run("file is binary");
+  if (in.nul_at < stop) stop_run(stop_reason::binary_file);
   record.text = std::string_view(in.block.get() + start, stop - start);
   record.ending = std::string_view(in.block.get() + stop, next - stop);
   in.pos = next;
+  in.looked = 0;
   if (in.pos == in.end) {
     in.pos = 0;
     in.end = 0;
     in.word_clear_to = nullptr;
   }
-  return true;
+  return read_result::line;
 }
 
 // A record ends at the RS character; a last record without one ends at the end of the file.
-bool read_terminated_record(input_stream& in, input_record& record) {
-  const char terminator = RS.terminator;
-  std::size_t looked = 0;  // bytes after pos known to hold no terminator
-  for (;;) {
-    const char* data = in.block.get();
-    const void* hit = std::memchr(data + in.pos + looked, terminator, in.end - in.pos - looked);
-    if (hit != nullptr) {
-      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-      return take_record(in, in.pos, stop, stop + 1, record);
-    }
-    looked = in.end - in.pos;
-    if (looked > max_line_chars) stop_line_too_long();
-    if (!fill_block(in)) {
-      if (in.pos == in.end) return false;
-      return take_record(in, in.pos, in.end, in.end, record);
-    }
+read_result read_terminated_record(input_stream& in, input_record& record) {
+  const char* data = in.block.get();
+  const void* hit = std::memchr(data + in.pos + in.looked, RS.terminator, in.end - in.pos - in.looked);
+  if (hit != nullptr) {
+    std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    return take_record(in, in.pos, stop, stop + 1, record);
   }
+  in.looked = in.end - in.pos;
+  if (in.looked > max_line_chars) stop_line_too_long();
+  if (!in.at_eof) return read_result::block_needed;
+  if (in.pos == in.end) return read_result::done;
+  return take_record(in, in.pos, in.end, in.end, record);
 }
 
 // Paragraph mode: line breaks before a record are skipped, and a record ends at the first empty
 // line; the line breaks at the end of the file end the last record.
-bool read_paragraph_record(input_stream& in, input_record& record) {
-  for (;;) {
-    while (in.pos < in.end && in.block[in.pos] == '\n') ++in.pos;
-    if (in.pos < in.end) break;
-    if (!fill_block(in)) return false;
-  }
-  std::size_t looked = 0;  // bytes after pos known to hold no empty line
-  for (;;) {
-    const char* data = in.block.get();
-    std::size_t at = in.pos + looked;
-    while (at < in.end) {
-      const void* hit = std::memchr(data + at, '\n', in.end - at);
-      if (hit == nullptr) {
-        at = in.end;
-        break;
-      }
-      std::size_t line_break = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-      if (line_break + 1 == in.end) {
-        at = line_break;  // the next byte decides
-        break;
-      }
-      if (data[line_break + 1] == '\n') return take_record(in, in.pos, line_break, line_break + 2, record);
-      at = line_break + 1;
+read_result read_paragraph_record(input_stream& in, input_record& record) {
+  while (in.pos < in.end && in.block[in.pos] == '\n') ++in.pos;
+  if (in.pos == in.end) return in.at_eof ? read_result::done : read_result::block_needed;
+  const char* data = in.block.get();
+  std::size_t at = in.pos + in.looked;
+  while (at < in.end) {
+    const void* hit = std::memchr(data + at, '\n', in.end - at);
+    if (hit == nullptr) {
+      at = in.end;
+      break;
     }
-    looked = at - in.pos;
-    // max_line_chars + 2 bytes without an empty line cannot end a record short enough.
-    if (in.end - in.pos >= max_line_chars + 2) stop_line_too_long();
-    if (!fill_block(in)) {
-      std::size_t stop = in.end;
-      while (stop > in.pos && in.block[stop - 1] == '\n') --stop;
-      return take_record(in, in.pos, stop, in.end, record);
+    std::size_t line_break = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    if (line_break + 1 == in.end) {
+      at = line_break;  // the next byte decides
+      break;
     }
+    if (data[line_break + 1] == '\n') return take_record(in, in.pos, line_break, line_break + 2, record);
+    at = line_break + 1;
   }
+  in.looked = at - in.pos;
+  // max_line_chars + 2 bytes without an empty line cannot end a record short enough.
+  if (in.end - in.pos >= max_line_chars + 2) stop_line_too_long();
+  if (!in.at_eof) return read_result::block_needed;
+  std::size_t stop = in.end;
+  while (stop > in.pos && in.block[stop - 1] == '\n') --stop;
+  return take_record(in, in.pos, stop, in.end, record);
 }
 
-// The next line of the stream by the current RS; false at its end.
-bool read_stream_record(input_stream& in, input_record& record) {
+// The next line of the stream by the current RS: a line, block_needed when the block holds no
+// whole line before the end of the file, or done at the end of the file.
+read_result read_stream_record(input_stream& in, input_record& record) {
   last_read = &in;
   if (RS.paragraph) return read_paragraph_record(in, record);
   return read_terminated_record(in, record);
@@ -300,10 +296,13 @@ void set_operands(char* const* first, char* const* last) {
   next_operand = first;
   last_operand = last;
   file_operand_seen = false;
+  operands_done = false;
 }
 
-// Hands out the next input line of the stream of all operands; false after the last one.
-bool read_next_record(input_record& record) {
+// Hands out the next input line of the stream of all operands. block_needed: the block holds
+// no whole line, or the source is read to its end, and advance_input is to be called; done after
+// the last line of the last source.
+read_result read_next_record(input_record& record) {
   // The common case first: a whole line ending in the RS character is already in the block.
   input_stream& in = main_input;
   if (in.fd >= 0 && !RS.paragraph) {
@@ -315,45 +314,75 @@ bool read_next_record(input_record& record) {
         record.text = std::string_view(data + in.pos, stop - in.pos);
         record.ending = std::string_view(data + stop, 1);
         in.pos = stop + 1;
+        in.looked = 0;
         last_read = &in;
         ++NR;
-        return true;
+        return read_result::line;
       }
     }
   }
-  for (;;) {
-    if (main_input.fd >= 0) {
-      if (read_stream_record(main_input, record)) {
-        ++NR;
-        return true;
-      }
-      close_stream(main_input);
-    }
-    if (!open_next_source()) return false;
+  if (operands_done) return read_result::done;
+  if (in.fd < 0) return read_result::block_needed;
+  const read_result got = read_stream_record(in, record);
+  if (got == read_result::line) {
+    ++NR;
+    return got;
   }
+  return read_result::block_needed;  // more of this source, or the next one
 }
 
-// The next line of "entity.ent": 1 when a line was read, 0 at the end of the file, -1 when it
-// cannot be opened. Once opened it stays open, so after one complete copy it only reports its
-// end.
-int read_entity_line(input_record& line) {
-  if (entity == entity_state::at_end) return 0;
-  if (entity == entity_state::not_open) {
-    int fd = open_for_reading(entity_file_name);
-    if (fd < 0) return -1;
-    attach_stream(entity_input, fd, true, false, entity_file_name);
-    entity = entity_state::open;
+// Reads more of the source into the block, or, once the source is read to its end, moves on to
+// the next one; operands that are skipped are reported on the way. Nothing in the output may
+// point into the block any more.
+void advance_input() {
+  input_stream& in = main_input;
+  if (in.fd >= 0 && !in.at_eof) {
+    fill_block(in);
+    return;
   }
-  if (read_stream_record(entity_input, line)) return 1;
-  entity = entity_state::at_end;
-  flush_output();
-  entity_input.block.reset();
-  return 0;
+  close_stream(in);
+  if (!open_next_source()) operands_done = true;
+}
+
+// The next line of "entity.ent". block_needed: the file is to be opened, or its block holds no
+// whole line, and advance_entity_file is to be called. done at its end, and when it cannot be
+// opened. Once opened it stays open, so after one complete copy it only reports its end.
+read_result read_entity_line(input_record& line) {
+  switch (entity) {
+    case entity_state::at_end:
+      return read_result::done;
+    case entity_state::cannot_open:
+      entity = entity_state::not_open;
+      return read_result::done;
+    case entity_state::not_open:
+      return read_result::block_needed;
+    case entity_state::open:
+      break;
+  }
+  const read_result got = read_stream_record(entity_input, line);
+  if (got == read_result::done) entity = entity_state::at_end;
+  return got;
+}
+
+// Opens "entity.ent", or reads more of it into its block. Nothing in the output may point into
+// the block any more.
+void advance_entity_file() {
+  if (entity == entity_state::open) {
+    fill_block(entity_input);
+    return;
+  }
+  int fd = open_for_reading(entity_file_name);
+  if (fd < 0) {
+    entity = entity_state::cannot_open;
+    return;
+  }
+  attach_stream(entity_input, fd, true, false, entity_file_name);
+  entity = entity_state::open;
 }
 
 // The input after the last line handed out that is already in the block, up to the first NUL
 // byte, for a caller that handles many lines at once. Empty when no input is open or in
-// paragraph mode. It stays valid until the next read.
+// paragraph mode. It stays valid until the block is handed back to the reader.
 std::string_view buffered_input() {
   const input_stream& in = main_input;
   if (in.fd < 0 || RS.paragraph) return {};
@@ -384,6 +413,7 @@ std::size_t find_in_buffered_input(std::string_view word) {
 // The caller has handled the first bytes of buffered_input(): whole lines, lines of them.
 void skip_buffered_input(std::size_t bytes, long long lines) {
   main_input.pos += bytes;
+  main_input.looked = 0;
   last_read = &main_input;
   NR += lines;
 }
@@ -396,6 +426,7 @@ void close_inputs() {
   next_operand = nullptr;
   last_operand = nullptr;
   file_operand_seen = false;
+  operands_done = false;
   NR = 0;
 }
 

@@ -35,7 +35,7 @@ TEST(scan_leading_arguments, table) {
   struct row {
     std::vector<const char*> args;  // after argv[0]
     int first_operand;
-    int rejected;
+    int option;
   };
   const row rows[] = {
       {{}, 1, -1},
@@ -58,7 +58,7 @@ TEST(scan_leading_arguments, table) {
     std::string shown;
     for (const char* a : r.args) shown += std::string("[") + a + "]";
     EXPECT_EQ(result.first_operand, r.first_operand) << shown;
-    EXPECT_EQ(result.rejected, r.rejected) << shown;
+    EXPECT_EQ(result.option, r.option) << shown;
   }
 }
 

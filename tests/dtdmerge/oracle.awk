@@ -1,5 +1,6 @@
 # The filter's rules at the default settings, written as a small awk program. The tests run it
-# under each POSIX awk that is installed and compare its output with dtdmerge's.
+# under each POSIX awk that is installed and compare its output with dtdmerge's; bench/run.sh
+# times it under mawk beside dtdmerge. "entity.ent" stays open at its end after the first copy.
 function insert_ent(    line) {
     while ((getline line < "entity.ent") > 0)
         print line
