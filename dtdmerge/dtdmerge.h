@@ -45,7 +45,7 @@ extern record_separator RS;  // what ends a line; set by an RS= operand
 extern std::string ORS;      // written after every copied line; set by an ORS= operand
 
 // Where the leading arguments end. option is the index of the first argument that is an
-// option (the program has none), or -1.
+// option ("--help", "--version", or one the program does not have), or -1.
 struct leading_arguments {
   int first_operand;
   int option;
@@ -57,6 +57,10 @@ bool choose_field_separator(std::string_view value, field_separator& result, std
 record_separator choose_record_separator(std::string_view value);
 void apply_assignment(std::string_view operand);
 void reset_settings();
+
+// ---- the options (info_options.cpp) ----
+
+int answer_option(const char* argument);
 
 // ---- fields (field_splitter.cpp) ----
 
@@ -126,6 +130,11 @@ void skip_buffered_input(std::size_t bytes, long long lines);
 void close_inputs();
 std::string describe_input_position();
 
+// ---- an input that is the output (output_as_input.cpp) ----
+
+void note_output_file(int fd);
+bool is_output_file(int fd);
+
 // ---- output (output_writer.cpp) ----
 
 void write_line(const input_record& line);
@@ -163,7 +172,7 @@ struct run_stop {
 };
 
 extern std::string program_name;  // argv[0] as given, the head of every message
-extern int exit_status;           // 1 once an input file operand was skipped
+extern int exit_status;           // 1 once an input was skipped
 
 [[noreturn]] void stop_run(stop_reason reason, int error_number = 0);
 [[noreturn]] void stop_run(stop_reason reason, std::string value, std::string cause);
@@ -171,6 +180,7 @@ void write_stop_message(const run_stop& stop, std::string_view position);
 void report_out_of_memory();
 int reject_option(const char* argument);
 void warn_input_file(std::string_view name, int error_number);
+void warn_input_is_output(std::string_view name);
 void reset_messages(int fd);
 
 // ---- the run (filter.cpp) ----

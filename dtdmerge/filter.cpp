@@ -58,7 +58,7 @@ void filter_line(const input_record& line) {
 
 int filter_operands(int argc, char** argv) {
   leading_arguments leading = scan_leading_arguments(argc, argv);
-  if (leading.option >= 0) return reject_option(argv[leading.option]);
+  if (leading.option >= 0) return answer_option(argv[leading.option]);
   set_operands(argv + leading.first_operand, argv + argc);
   input_record line;
   for (;;) {
@@ -90,6 +90,7 @@ void reset_run_state(int argc, char** argv, int output_fd, int message_fd) {
   exit_status = 0;
   reset_settings();
   reset_output(output_fd);
+  note_output_file(output_fd);
   reset_messages(message_fd);
   close_inputs();
 }

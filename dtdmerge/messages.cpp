@@ -120,6 +120,12 @@ void warn_input_file(std::string_view name, int error_number) {
   write_skipped_input(name, std::strerror(error_number));
 }
 
+// An input that is the output itself: reported and skipped like an operand that cannot be
+// opened.
+void warn_input_is_output(std::string_view name) {
+  write_skipped_input(name, "input file is output file");
+}
+
 void reset_messages(int fd) {
   message_fd = fd;
 }

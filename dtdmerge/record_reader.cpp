@@ -212,14 +212,25 @@ read_result read_stream_record(input_stream& in, input_record& record) {
   return read_terminated_record(in, record);
 }
 
-void open_standard_input() {
+// Standard input, unless it is the output itself.
+bool open_standard_input() {
+  if (is_output_file(0)) {
+    warn_input_is_output("-");
+    return false;
+  }
   attach_stream(main_input, 0, false, true, "-");
+  return true;
 }
 
 bool open_input_file(const char* name) {
   int fd = open_for_reading(name);
   if (fd < 0) {
     warn_input_file(name, errno);
+    return false;
+  }
+  if (is_output_file(fd)) {
+    close(fd);
+    warn_input_is_output(name);
     return false;
   }
   attach_stream(main_input, fd, true, false, name);
@@ -238,15 +249,14 @@ bool open_next_source() {
     }
     file_operand_seen = true;
     if (std::strcmp(operand, "-") == 0) {
-      open_standard_input();
-      return true;
+      if (open_standard_input()) return true;
+      continue;
     }
     if (open_input_file(operand)) return true;
   }
   if (file_operand_seen) return false;
   file_operand_seen = true;
-  open_standard_input();
-  return true;
+  return open_standard_input();
 }
 
 // The place in word of the letter that is least frequent in English text (y in "doctype"),
@@ -364,7 +374,7 @@ read_result read_entity_line(input_record& line) {
   return got;
 }
 
-// Opens "entity.ent", or reads more of it into its block. Nothing in the output may point into
+// Opens "entity.ent" (refused when it is the output), or reads more of it into its block. Nothing in the output may point into
 // the block any more.
 void advance_entity_file() {
   if (entity == entity_state::open) {
@@ -374,6 +384,12 @@ void advance_entity_file() {
   int fd = open_for_reading(entity_file_name);
   if (fd < 0) {
     entity = entity_state::cannot_open;
+    return;
+  }
+  if (is_output_file(fd)) {
+    close(fd);
+    warn_input_is_output(entity_file_name);
+    entity = entity_state::at_end;  // refused once, and never copied in this run
     return;
   }
   attach_stream(entity_input, fd, true, false, entity_file_name);

@@ -1,5 +1,5 @@
 // Runs of dtdmerge under conditions that the golden cases cannot set up: failing writes and
-// reads, a directory as standard input, the line and field limits at their edges, reads that
+// reads, an input that is the output, a directory as standard input, the line and field limits at their edges, reads that
 // come through a pipe, inputs and arguments too big or too binary for a case file, files
 // without read permission, and the program's name as invoked.
 #include <gtest/gtest.h>
@@ -157,6 +157,10 @@ std::vector<run_case> run_cases() {
        "a" + std::string(100 * 1024, 'o') + id_row + "b" + std::string(100 * 1024, 'o'), "", 0},
       {"an option of 100 KiB", {}, "dtdmerge -" + std::string(100 * 1024, 'q'), "",
        "Unknown option \"-" + std::string(100 * 1024, 'q') + "\"\nUsage: dtdmerge\n", 2},
+      {"failed write of the usage", {}, "dtdmerge --help > /dev/full", "",
+       stop_message("input lines read: 0", "error on print: No space left on device"), 1},
+      {"usage names the program as invoked", {}, "ln -s \"$(command -v dtdmerge)\" ./mine && ./mine --help | head -n 1",
+       "Usage: ./mine [--] [file | - | name=value]...\n", "", 0},
   };
 }
 
@@ -170,6 +174,54 @@ TEST(dtdmerge_runs, table) {
     EXPECT_TRUE(result.out == c.out) << "standard output differs; size " << result.out.size() << ", expected "
                                      << c.out.size();
     EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// An input that is the standard output itself, opened by the shell with > or >>, is refused as
+// the operand that cannot be opened is: its line, the other operands read, status 1 at the
+// end. For entity.ent: nothing is inserted, and the line is given once. Devices are no files:
+// /dev/null can be input and output at once.
+TEST(dtdmerge_runs, input_that_is_the_output) {
+  struct row {
+    std::string name;
+    std::string command;
+    std::string err;
+    int status;
+    std::string file;      // the file that the output went to
+    std::string contents;  // its contents after the run
+  };
+  const std::string f_refused = "dtdmerge: input file \"f.dtd\": input file is output file\n";
+  const std::string stdin_refused = "dtdmerge: input file \"-\": input file is output file\n";
+  const std::string entity_refused = "dtdmerge: input file \"entity.ent\": input file is output file\n";
+  const std::string f = "a\nid\n";
+  const std::string g = "x y doctype\nid\n";
+  const std::string g_out = "x y doctype\n" + id_row;
+  const row rows[] = {
+      {"file operand, >>", "dtdmerge f.dtd >> f.dtd", f_refused, 1, "f.dtd", f},
+      {"file operand, >", "dtdmerge f.dtd > f.dtd", f_refused, 1, "f.dtd", ""},
+      {"standard input, >>", "dtdmerge < f.dtd >> f.dtd", stdin_refused, 1, "f.dtd", f},
+      {"operand -, >>", "dtdmerge FS=, - < f.dtd >> f.dtd", stdin_refused, 1, "f.dtd", f},
+      {"through a symbolic link", "ln -s f.dtd link && dtdmerge link >> f.dtd",
+       "dtdmerge: input file \"link\": input file is output file\n", 1, "f.dtd", f},
+      {"other operands still merged", "dtdmerge g.dtd f.dtd - < f.dtd >> f.dtd", f_refused + stdin_refused, 1,
+       "f.dtd", f + "x y doctype\nE1\n" + id_row},
+      {"entity.ent, >", "dtdmerge g.dtd > entity.ent", entity_refused, 1, "entity.ent", g_out},
+      {"entity.ent, >>, two doctype lines", "dtdmerge g.dtd g.dtd >> entity.ent", entity_refused, 1, "entity.ent",
+       "E1\n" + g_out + g_out},
+      {"entity.ent unused", "dtdmerge f.dtd >> entity.ent", "", 0, "entity.ent", "E1\n" + std::string("a\n") + id_row},
+      {"/dev/null both ways", "dtdmerge /dev/null - < /dev/null > /dev/null", "", 0, "f.dtd", f},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_folder folder;
+    write_file(folder.work / "f.dtd", f);
+    write_file(folder.work / "g.dtd", g);
+    write_file(folder.work / "entity.ent", "E1\n");
+    command_result result = run_command(folder, r.command);
+    EXPECT_EQ(result.status, r.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, r.err);
+    EXPECT_EQ(read_file(folder.work / r.file), r.contents);
   }
 }
 
