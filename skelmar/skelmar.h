@@ -98,7 +98,7 @@ extern long record_num;       // lines fetched by the line loop, counted by read
 
 int run_skelmar(int argc, char** argv);  // one whole run; returns the exit status
 void reset_skelmar();                    // every list, setting and stream back to its start
-std::int16_t read_tag_width(const std::string& value);
+std::int16_t read_tag_width(const std::string& value);  // the -T number, for its unit test
 
 // ---- ending a run (run_end.cpp) ---------------------------------------------------------------
 
@@ -186,14 +186,15 @@ enum lookup_table : std::size_t {
 
 void reserve_elements(std::size_t lines);  // room for one record per stored line
 void load_element();
-std::size_t calc_level(std::int16_t& level);
-std::string_view parse_ename(std::string_view text, std::string& cm, std::string& spare,
-                             std::string_view& inclusion);
-int validate_cm(const std::string& cm);
 element_node* lookup_element(std::string_view name);
 int if_connector(char c);
 int validate_lookup_table(lookup_table table, std::string_view word);
 void reset_elements();
+// The element-line splitters, outside the file only for their unit tests.
+std::size_t calc_level(std::int16_t& level);
+std::string_view parse_ename(std::string_view text, std::string& cm, std::string& spare,
+                             std::string_view& inclusion);
+int validate_cm(const std::string& cm);
 
 // ---- attribute declarations (attributes.cpp) --------------------------------------------------
 

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dtd/line_writer.h"
 #include "skelmar.h"
 
 namespace {
@@ -204,6 +206,97 @@ TEST(tag_width, reads_blanks_sign_and_digits_and_keeps_the_low_16_bits) {
       {"32768", -32768}, {"99999999999999999999999999999", -1}, {" - 4", 0},
   };
   for (const row& r : rows) EXPECT_EQ(read_tag_width(r.value), r.width) << r.value;
+}
+
+// The two wrap rules of the skeleton DTD: a model breaks after a connector beyond position 60
+// and goes on after 30 blanks; an entity declaration breaks after a blank, comma or bar in
+// column 70 (counted from 0) or later and goes on after 24 blanks.
+constexpr wrap_rule model_rule{61, 30, ",&|"};
+constexpr wrap_rule entity_rule{70, 24, " ,|"};
+
+std::string wrapped(const wrap_rule& rule, const std::string& text) {
+  line_writer writer;
+  start_declaration(writer);
+  start_wrap(writer, rule);
+  put_piece(writer, text);
+  return writer.text;
+}
+
+TEST(line_writer, ends_lines_after_break_characters_from_the_break_column_on) {
+  const std::string a60(60, 'a');
+  const std::string a70(70, 'a');
+  struct row {
+    const char* note;
+    const wrap_rule& rule;
+    std::string text;
+    std::string expected;
+  };
+  const row rows[] = {
+      {"model: connector at position 60 stays", model_rule, a60 + ",b", a60 + ",b"},
+      {"model: connector at position 61 ends the line", model_rule, a60 + "a,b",
+       a60 + "a,\n" + std::string(30, ' ') + "b"},
+      {"model: a blank is no break", model_rule, a60 + "a b", a60 + "a b"},
+      {"model: continuation lines count from their indent", model_rule,
+       a60 + "a|" + std::string(30, 'c') + "&" + std::string(31, 'c') + "&d",
+       a60 + "a|\n" + std::string(30, ' ') + std::string(30, 'c') + "&" + std::string(31, 'c') +
+           "&\n" + std::string(30, ' ') + "d"},
+      {"entity: blank in column 69 stays", entity_rule, a70.substr(1) + " b", a70.substr(1) + " b"},
+      {"entity: blank in column 70 ends the line", entity_rule, a70 + " b",
+       a70 + " \n" + std::string(24, ' ') + "b"},
+      {"entity: every break character after the column ends a line", entity_rule, a70 + ",|x",
+       a70 + ",\n" + std::string(24, ' ') + "|x"},
+      {"entity: a line end starts the columns again", entity_rule, "x\n" + a70.substr(1) + " b",
+       "x\n" + a70.substr(1) + " b"},
+      {"a break character at the end still ends the line", model_rule, a60 + "a,",
+       a60 + "a,\n" + std::string(30, ' ')},
+  };
+  for (const row& r : rows) EXPECT_EQ(wrapped(r.rule, r.text), r.expected) << r.note;
+}
+
+TEST(line_writer, pads_fields_to_their_width_with_a_least_gap) {
+  struct row {
+    const char* field;
+    long width;
+    std::size_t least;
+    const char* expected;
+  };
+  constexpr row rows[] = {
+      {"abc", 8, 0, "abc     |"},  {"abcdefgh", 8, 0, "abcdefgh|"}, {"abcdefghij", 8, 0, "abcdefghij|"},
+      {"abcdefgh", 8, 1, "abcdefgh |"}, {"abc", -4, 1, "abc |"},      {"", 3, 1, "   |"},
+  };
+  for (const row& r : rows) {
+    line_writer writer;
+    start_declaration(writer);
+    put_field(writer, r.field, r.width, r.least);
+    put_piece(writer, "|");
+    EXPECT_EQ(writer.text, r.expected) << r.field << " " << r.width;
+  }
+}
+
+// A model's columns count from its own start, whatever stands before it on the line; a mark
+// keeps pointing at its piece however the text before it was wrapped.
+TEST(line_writer, counts_columns_from_a_restart_and_keeps_marks_on_their_pieces) {
+  std::vector<source_mark> marks;
+  line_writer writer;
+  writer.marks = &marks;
+  start_declaration(writer);
+  put_piece(writer, "<!ELEMENT name     - - ");
+  start_wrap(writer, model_rule);
+  restart_columns(writer);
+  mark_source(writer, 4);
+  put_piece(writer, std::string(60, 'a') + ",");
+  mark_source(writer, 5);
+  put_piece(writer, "b,c");
+  end_wrap(writer);
+  EXPECT_EQ(writer.text, "<!ELEMENT name     - - " + std::string(60, 'a') + ",b,\n" +
+                             std::string(30, ' ') + "c");
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].source, 4u);
+  EXPECT_EQ(writer.text.substr(marks[0].offset, 2), "aa");
+  EXPECT_EQ(marks[1].source, 5u);
+  EXPECT_EQ(writer.text.substr(marks[1].offset, 3), "b,\n");
+  start_declaration(writer);
+  EXPECT_TRUE(marks.empty());
 }
 
 }  // namespace

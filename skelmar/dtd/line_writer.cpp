@@ -5,29 +5,22 @@
 
 namespace {
 
-// Appends a piece without a rule; the column follows the last line end in it.
-void put_plain(line_writer& writer, std::string_view piece) {
-  writer.text.append(piece);
-  const std::size_t end = piece.rfind('\n');
-  writer.column = end == std::string_view::npos ? writer.column + piece.size() : piece.size() - end - 1;
-}
-
 // Appends a part of a line under the rule in force, ending the line after every break character
 // that stands in the rule's break column or later.
 void put_wrapped(line_writer& writer, std::string_view part) {
   const wrap_rule& rule = *writer.wrap;
-  while (!part.empty()) {
+  for (;;) {
     // No character before the break column can end the line.
-    const std::size_t unbroken = writer.column < rule.break_from ? rule.break_from - writer.column : 0;
-    const std::size_t at = part.size() <= unbroken ? std::string_view::npos
-                                                   : part.find_first_of(rule.breaks, unbroken);
-    if (at == std::string_view::npos) {
+    const std::size_t column = writer.text.size() - writer.line_start;
+    std::size_t at = column < rule.break_from ? rule.break_from - column : 0;
+    while (at < part.size() && !rule.breaks[static_cast<unsigned char>(part[at])]) ++at;
+    if (at >= part.size()) {
       writer.text.append(part);
-      writer.column += part.size();
       return;
     }
-    writer.text.append(part.substr(0, at + 1)).append(1, '\n').append(rule.indent, ' ');
-    writer.column = rule.indent;
+    writer.text.append(part.substr(0, at + 1)).append(1, '\n');
+    writer.line_start = writer.text.size();
+    writer.text.append(rule.indent, ' ');
     part.remove_prefix(at + 1);
   }
 }
@@ -36,7 +29,7 @@ void put_wrapped(line_writer& writer, std::string_view part) {
 
 void start_declaration(line_writer& writer) {
   writer.text.clear();
-  writer.column = 0;
+  writer.line_start = 0;
   writer.written = 0;
   writer.wrap = nullptr;
   if (writer.marks) writer.marks->clear();
@@ -44,13 +37,13 @@ void start_declaration(line_writer& writer) {
 
 void put_piece(line_writer& writer, std::string_view piece) {
   if (!writer.wrap) {
-    put_plain(writer, piece);
+    writer.text.append(piece);
     return;
   }
   for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
     put_wrapped(writer, piece.substr(0, end));
     writer.text += '\n';
-    writer.column = 0;
+    writer.line_start = writer.text.size();
     piece.remove_prefix(end + 1);
   }
   put_wrapped(writer, piece);
@@ -72,11 +65,16 @@ void put_field(line_writer& writer, std::string_view field, long width, std::siz
   pad_field(writer, field.size(), width, least);
 }
 
-void start_wrap(line_writer& writer, const wrap_rule& rule) { writer.wrap = &rule; }
+// Text put without a rule was not looked at, so the current line starts after its last line end.
+void start_wrap(line_writer& writer, const wrap_rule& rule) {
+  const std::size_t end = writer.text.rfind('\n');
+  if (end != std::string::npos && end >= writer.line_start) writer.line_start = end + 1;
+  writer.wrap = &rule;
+}
 
 void end_wrap(line_writer& writer) { writer.wrap = nullptr; }
 
-void restart_columns(line_writer& writer) { writer.column = 0; }
+void restart_columns(line_writer& writer) { writer.line_start = writer.text.size(); }
 
 void mark_source(line_writer& writer, std::size_t source) {
   if (writer.marks) writer.marks->push_back(source_mark{writer.text.size(), source});

@@ -16,9 +16,14 @@
 // Where lines of a wrapped text end. Columns count from 0 at the start of each line, or from
 // where restart_columns was called.
 struct wrap_rule {
-  std::size_t break_from;   // a break character in this column or later ends the line
-  std::size_t indent;       // blanks that start every further line
-  std::string_view breaks;  // the break characters; the line ends right after one
+  std::size_t break_from;  // a break character in this column or later ends the line
+  std::size_t indent;      // blanks that start every further line
+  bool breaks[256];        // the break characters; the line ends right after one
+
+  constexpr wrap_rule(std::size_t from, std::size_t blanks, std::string_view characters)
+      : break_from(from), indent(blanks), breaks() {
+    for (char c : characters) breaks[static_cast<unsigned char>(c)] = true;
+  }
 };
 
 struct source_mark {  // the piece of text from offset on came from source
@@ -28,7 +33,7 @@ struct source_mark {  // the piece of text from offset on came from source
 
 struct line_writer {
   std::string text;               // the declaration so far, line ends included
-  std::size_t column = 0;         // column of the next character
+  std::size_t line_start = 0;     // offset where the columns of the current line count from
   std::size_t written = 0;        // the text before this offset has been written
   const wrap_rule* wrap = nullptr;  // the rule in force, or null
   std::vector<source_mark>* marks = nullptr;  // kept only when a caller sets it
