@@ -1,0 +1,64 @@
+// What the checker asks of an SGML parser, in our terms: parse the text of a DTD held in memory
+// and hand back every message with its place in that text, its severity, its number and the
+// kind of mistake it stands for. The parser itself sits in a module of its own (opensp/), loaded
+// only when a check runs, so that a plain run never pays for it. This header is the whole
+// interface between the two: plain C types, because it crosses a dlopen boundary.
+#ifndef SKELMAR_CHECK_DTD_PARSER_H
+#define SKELMAR_CHECK_DTD_PARSER_H
+
+#include <cstddef>
+
+// Bumped whenever anything below changes, so that a module of another build is refused.
+constexpr int parser_interface_version = 1;
+
+// What a parser message says went wrong, decided from the parser's message number alone.
+enum parser_kind : int {
+  parser_other = 0,          // any message not listed below
+  parser_syntax,             // a character or delimiter not allowed where it stands
+  parser_group_open,         // the declaration ended inside an open group
+  parser_entity_undefined,   // a parameter entity referenced but never declared
+  parser_entity_end_in_group,  // a parameter entity's text ends inside a group it did not open
+  parser_element_twice,      // an element type declared a second time (names fold to upper case)
+  parser_attlist_twice,      // a second attribute-list declaration for one element
+  parser_attribute_twice,    // an attribute defined twice in one list
+  parser_id_twice,           // a second ID attribute for one element
+  parser_id_default,         // an ID attribute with a default other than #IMPLIED or #REQUIRED
+  parser_bad_default,        // a default that is not one of the values of the group
+  parser_not_reserved,       // a word that should be a keyword is not one
+  parser_doctype_undeclared, // the document element is never declared
+  parser_quantity,           // a quantity of the SGML declaration exceeded
+};
+
+// Severities, the letters the parser's own tools print.
+constexpr char severity_info = 'I';
+constexpr char severity_warning = 'W';
+constexpr char severity_quantity = 'Q';
+constexpr char severity_idref = 'X';
+constexpr char severity_error = 'E';
+
+// An error, in the sense of the checker: a message that makes the parser reject the DTD.
+inline bool rejects(char severity) {
+  return severity == severity_error || severity == severity_quantity || severity == severity_idref;
+}
+
+struct parser_message {
+  unsigned long line;    // line of the parsed text, from 1; 0 when the message has no place
+  unsigned long column;  // column of that line, from 1
+  char severity;         // one of the letters above
+  unsigned number;       // the parser's message number
+  parser_kind kind;
+};
+
+typedef void (*parser_message_sink)(const parser_message* message, void* context);
+
+// The module's one entry point, found by this name. Parses the size bytes at text as an SGML
+// document (an optional SGML declaration, then the document type declaration; the parse stops
+// at the end of the prolog) and calls sink once per message, in the parser's order. Returns 0,
+// or -1 when the parser could not be started at all.
+extern "C" {
+typedef int (*parse_dtd_entry)(int interface_version, const char* text, std::size_t size,
+                               parser_message_sink sink, void* context);
+}
+constexpr const char* parse_dtd_entry_name = "skelmar_parse_dtd";
+
+#endif

@@ -1,0 +1,123 @@
+// Soundness of --check: random descriptions go through the check and through the real path (the
+// run, dtdmerge with -G, then onsgmls -s -p on the DTD under LC_ALL=C). The check must find an
+// error exactly when the run fails or onsgmls rejects the DTD (a message of type E, Q or X), and
+// it must write no file.
+//
+// usage: soundness SKELMAR DTDMERGE COUNT [FIRST_SEED]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../run_program.h"
+#include "random_description.h"
+
+namespace {
+
+using namespace run_program_test;
+
+struct verdicts {
+  bool check_error = false;
+  bool real_error = false;
+  std::string why;  // what each path said, for the report of a disagreement
+};
+
+// True when onsgmls's messages hold one of type E, Q or X ("onsgmls:FILE:LINE:COL:T: ...").
+bool onsgmls_rejects(const std::string& messages) {
+  std::size_t at = 0;
+  while (at < messages.size()) {
+    std::size_t end = messages.find('\n', at);
+    if (end == std::string::npos) end = messages.size();
+    const std::string line = messages.substr(at, end - at);
+    at = end + 1;
+    for (const char* type : {":E: ", ":Q: ", ":X: "})
+      if (line.find(type) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool only_description_left(const scratch_folder& folder) {
+  for (const auto& entry : fs::directory_iterator(folder.work))
+    if (entry.path().filename() != "d.skm") return false;
+  return true;
+}
+
+bool run_case(const std::string& skelmar, const std::string& dtdmerge, std::uint32_t seed,
+              verdicts& result) {
+  const random_case made = make_random_case(seed);
+  scratch_folder folder;
+  write_file(folder.work / "d.skm", made.description);
+
+  run_request check{skelmar, "skelmar", made.options};
+  check.args.insert(check.args.begin(), "--check");
+  check.args.push_back("d.skm");
+  const run_result checked = run_program(folder, check);
+  result.why = "--check status " + std::to_string(checked.status) + "\n" + checked.err;
+  if (checked.status != 0 && checked.status != 1) return false;
+  if (!only_description_left(folder)) {
+    result.why += "--check left a file behind\n";
+    return false;
+  }
+  result.check_error = checked.status == 1;
+
+  run_request run{skelmar, "skelmar", made.options};
+  run.args.push_back("d.skm");
+  const run_result ran = run_program(folder, run);
+  result.why += "run status " + std::to_string(ran.status) + "\n" + ran.out + ran.err;
+  if (ran.status != 0) {
+    result.real_error = true;
+    return true;
+  }
+  std::string dtd = "d.dtd";
+  if (made.merged) {
+    run_request merge{dtdmerge, "dtdmerge", {"d.dtd"}};
+    const run_result merged = run_program(folder, merge);
+    write_file(folder.work / "m.dtd", merged.out);
+    dtd = "m.dtd";
+  }
+  run_request parse{"onsgmls", "onsgmls", {"-s", "-p", dtd}};
+  parse.env.push_back("LC_ALL=C");
+  parse.wrapped = false;
+  const run_result parsed = run_program(folder, parse);
+  result.why += "onsgmls:\n" + parsed.err;
+  result.real_error = onsgmls_rejects(parsed.err);
+  return true;
+}
+
+void show_case(std::uint32_t seed, const verdicts& result) {
+  const random_case made = make_random_case(seed);
+  std::printf("seed %u, options:", seed);
+  for (const std::string& option : made.options) std::printf(" %s", option.c_str());
+  std::printf("\n--- description\n%s--- check says %s, the real path says %s\n%s\n", made.description.c_str(),
+              result.check_error ? "error" : "no error", result.real_error ? "error" : "no error",
+              result.why.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: soundness SKELMAR DTDMERGE COUNT [FIRST_SEED]\n");
+    return 2;
+  }
+  const std::string skelmar = fs::absolute(argv[1]).string();
+  const std::string dtdmerge = fs::absolute(argv[2]).string();
+  const unsigned long count = std::strtoul(argv[3], nullptr, 10);
+  const std::uint32_t first = argc > 4 ? static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
+  unsigned long rejected = 0;
+  unsigned long failed = 0;
+  for (unsigned long i = 0; i < count; ++i) {
+    const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
+    verdicts result;
+    const bool ran = run_case(skelmar, dtdmerge, seed, result);
+    if (ran && result.check_error == result.real_error) {
+      rejected += result.real_error;
+      continue;
+    }
+    show_case(seed, result);
+    if (++failed == 5) break;
+  }
+  std::printf("%lu cases from seed %u: %lu with an error, %lu disagreements\n", count, first, rejected,
+              failed);
+  return failed ? 1 : 0;
+}
