@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/dtd_parser.h"
@@ -27,5 +28,40 @@ bool has_error(const std::vector<finding>& findings);
 // Parses text with the parser module; false, with problem set, when the module cannot be had.
 bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages,
                     std::string& problem);
+
+// What a parser message means for the description author; offset is the message's place in the
+// parsed text, document the document element's name.
+std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
+                                const std::string& document);
+
+// ---- places in the description file (positions.cpp) ---------------------------------------------
+
+struct text_position {
+  unsigned long line;    // from 1
+  unsigned long column;  // from 1
+};
+
+// The line and column of a byte of description_text, given by its offset.
+text_position position_in_description(std::size_t offset);
+std::size_t offset_in_description(const char* byte);  // byte points into description_text
+std::string_view description_line_at(std::size_t offset);  // the physical line, without its end
+
+// ---- the DTD as dtdmerge merges it (merge_text.cpp) ---------------------------------------------
+
+enum text_origin { from_dtd, from_entity_file, from_fixed_row };
+
+struct merged_piece {  // the merged text from offset on came from origin, starting at from
+  std::size_t offset;
+  text_origin origin;
+  std::size_t from;  // offset in the DTD or the entity file; a fixed row names its line's start
+};
+
+struct merged_text {
+  std::string text;
+  std::vector<merged_piece> pieces;
+};
+
+void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged);
+void origin_of(const merged_text& merged, std::size_t offset, text_origin& origin, std::size_t& from);
 
 #endif

@@ -1,0 +1,85 @@
+// The DTD as dtdmerge makes it from a run with -G: the lines of the entity file right after the
+// first doctype line, and every line whose first field is "id" or "idref" replaced by a fixed
+// row. dtdmerge is a program of its own; these few rules are all of it that a check needs, and
+// they are kept here as its manual states them. Every piece of the merged text remembers where
+// it came from, so that a parser message can still be traced to the description.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+
+namespace {
+
+const std::string id_row = "                         id           ID        #IMPLIED\n";
+const std::string idref_row = "                         idref        IDREF     #IMPLIED\n";
+
+bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Field number (from 1) of a line, split at blanks and tabs; empty beyond the last.
+std::string_view field_of(std::string_view line, int number) {
+  std::size_t at = 0;
+  for (int n = 1;; ++n) {
+    while (at < line.size() && is_field_blank(line[at])) ++at;
+    if (at == line.size()) return {};
+    std::size_t end = at;
+    while (end < line.size() && !is_field_blank(line[end])) ++end;
+    if (n == number) return line.substr(at, end - at);
+    at = end;
+  }
+}
+
+void add_piece(merged_text& merged, std::string_view text, text_origin origin, std::size_t from) {
+  merged.pieces.push_back(merged_piece{merged.text.size(), origin, from});
+  merged.text.append(text);
+}
+
+}  // namespace
+
+void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged) {
+  merged.text.clear();
+  merged.pieces.clear();
+  bool inserted = false;
+  for (std::size_t at = 0; at < dtd.size();) {
+    std::size_t end = dtd.find('\n', at);
+    if (end == std::string::npos) end = dtd.size();
+    const std::string_view line = std::string_view(dtd).substr(at, end - at);
+    if (field_of(line, 3) == "doctype") {
+      add_piece(merged, line, from_dtd, at);
+      merged.text += '\n';
+      if (!inserted && !entities.empty()) {
+        add_piece(merged, entities, from_entity_file, 0);
+        if (entities.back() != '\n') merged.text += '\n';
+      }
+      inserted = true;
+    } else if (field_of(line, 1) == "id") {
+      add_piece(merged, id_row, from_fixed_row, at);
+    } else if (field_of(line, 1) == "idref") {
+      add_piece(merged, idref_row, from_fixed_row, at);
+    } else {
+      add_piece(merged, line, from_dtd, at);
+      merged.text += '\n';
+    }
+    at = end + 1;
+  }
+}
+
+void origin_of(const merged_text& merged, std::size_t offset, text_origin& origin, std::size_t& from) {
+  std::size_t low = 0;
+  std::size_t high = merged.pieces.size();
+  while (high - low > 1) {
+    const std::size_t middle = (low + high) / 2;
+    if (merged.pieces[middle].offset <= offset)
+      low = middle;
+    else
+      high = middle;
+  }
+  if (merged.pieces.empty()) {
+    origin = from_dtd;
+    from = offset;
+    return;
+  }
+  const merged_piece& piece = merged.pieces[low];
+  origin = piece.origin;
+  from = piece.origin == from_fixed_row ? piece.from : piece.from + (offset - piece.offset);
+}
