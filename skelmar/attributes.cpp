@@ -70,6 +70,7 @@ attribute_node* create_attribute(const std::string& elem_name, const std::string
   copy_text(record->decl_value, decl_value, "create_attribute cannot alloc memory for value_tmp\n");
   copy_text(record->default_value, default_value,
             "create_attribute cannot alloc memory for default_tmp\n");
+  record->source = line_source;
   return record;
 }
 
@@ -95,7 +96,7 @@ std::size_t extract_attr_value(const std::string& text, std::size_t from, std::s
   if (from < text.size() && text[from] == '(') return extract_paren(text, from, value);
   std::size_t rest = extract_attribute(text, from, value);
   if (!validate_lookup_table(attr_val_table, value))
-    put_text(stdout, "extract_attr_value:\n  Table: attr_val_table\n  Value: " + value + "\n");
+    report(declared_value_unknown, stdout, "extract_attr_value:\n  Table: attr_val_table\n  Value: " + value + "\n", value);
   return rest;
 }
 
@@ -104,7 +105,7 @@ void extract_attr_default(const std::string& text, std::size_t from, std::string
   value = text.substr(skip_leading_blanks(text, from));
   if (validate_lookup_table(attr_default_table, value)) return;
   if (!value.empty() && value[0] == '"') return;
-  put_text(stdout, "extract_attr_default:\n  Table: attr_default_table\n  Value: " + value + "\n");
+  report(default_unknown, stdout, "extract_attr_default:\n  Table: attr_default_table\n  Value: " + value + "\n", value);
 }
 
 std::size_t extract_name(const std::string& text, std::string& name) {
@@ -136,7 +137,7 @@ void process_complex_attr(const std::string& rest, const std::string& elem_name)
   std::string attr_name;
   std::size_t at = extract_attribute(rest, 0, attr_name);
   if (attr_name.empty()) {
-    put_text(stdout, "process_complex_attr: No attribute name specified!\n");
+    report(attribute_name_missing, stdout, "process_complex_attr: No attribute name specified!\n");
     return;
   }
   std::string value;
@@ -183,7 +184,8 @@ void load_attribute() {
     return;
   }
   if (!lookup_element(attr_elem_name))
-    put_text(stdout, "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n");
+    report(attribute_element_unknown, stdout,
+           "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n", attr_elem_name);
   const std::string text = in_buff.substr(rest);
   if (attr_state == simple_state)
     process_simple_attr(text, attr_elem_name);

@@ -154,7 +154,7 @@ int validate_cm(const std::string& cm) {
     } else if (c == '(' || c == ')') {
       after_connector = false;
     } else if (is_occurrence(c) && after_connector) {
-      put_text(stdout, "validate_cm: An occurs character cannot appear after a connector!\n");
+      report(occurs_after_connector, stdout, "validate_cm: An occurs character cannot appear after a connector!\n", cm);
       return 0;
     }
   }
@@ -171,7 +171,7 @@ std::string_view parse_ename(std::string_view text, std::string& cm, std::string
   std::string_view name = extract_ename(text, cm, spare, at);
   while (at < text.size() && is_mark(text[at])) cm += text[at++];
   if (at < text.size()) ++at;  // the gap after the marks
-  if (!validate_cm(cm)) put_text(stdout, "  " + std::string(text) + "\n");
+  if (!validate_cm(cm)) report(continuation_text, stdout, "  " + std::string(text) + "\n");
   inclusion = text.substr(at);
   return name;
 }
@@ -181,8 +181,8 @@ namespace {
 element_node* create_element(std::string_view text, std::int16_t level) {
   std::string_view inclusion;
   const std::string_view name = parse_ename(text, record_cm, record_spare, inclusion);
-  if (list_elem) put_text(stdout, std::string(name) + "\n");
-  if (record_cm.size() > longest_marks) fatal(stdout, 1, "create_element: cm_string length > 15\n");
+  if (list_elem) report(console_text, stdout, std::string(name) + "\n");
+  if (record_cm.size() > longest_marks) fatal(marks_too_long, stdout, 1, "create_element: cm_string length > 15\n", record_cm);
 
   auto rec = [] { return "Rec#   : " + record_number() + "\n"; };
   auto tname = [&] { return "tname: " + std::string(name) + "\nRec# : " + record_number() + "\n"; };
@@ -200,6 +200,7 @@ element_node* create_element(std::string_view text, std::int16_t level) {
   record->occurrence = default_occurrance;
   record->name_len = static_cast<std::uint32_t>(name.size());
   record->level = level;
+  record->source = line_source + static_cast<std::size_t>(text.data() - in_buff.data());
   return record;
 }
 
@@ -233,7 +234,7 @@ void load_element() {
   std::size_t used = 0;
   const std::string_view name = extract_ename(text, line_parens, line_spare, used);
   if (long_names && static_cast<long>(name.size()) > tag_width)
-    put_text(stderr, "parse_ename: Element name too long: " + std::string(name) + "\n");
+    report(element_name_long, stderr, "parse_ename: Element name too long: " + std::string(name) + "\n", name);
 
   prefetch_next_ename();
   if (!lookup_element(name)) {
@@ -246,7 +247,8 @@ void load_element() {
   record->kind = child_only_element;
   link_element(record);
   if (!quiet)
-    put_text(stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n");
+    report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
+           name);
 }
 
 void reset_elements() {

@@ -17,12 +17,17 @@ name_index<entity_node> entity_index;  // record per entity name, kept by link_e
 // parse_entity's result for a declaration line without a quoted text.
 constexpr std::int32_t no_text = 0;
 
+// Description offsets of the declaration being read: its first line and its opening quote.
+std::size_t declaration_source = 0;
+std::size_t text_source = 0;
+
 void index_entity(entity_node* record) { entity_index.add_first(record); }
 
 // Splits the declaration in in_buff into name and quoted text, taking further stored lines while
 // the text is open; returns the entity type, or no_text when no quote follows the name.
 std::int32_t parse_entity(std::string& name, std::string& text) {
   const std::string line = in_buff;
+  declaration_source = text_source = line_source;
   std::int32_t type = general_entity;
   std::size_t at = skip_leading_blanks(line, 0);
   if (at < line.size() && line[at] == '%') {
@@ -36,6 +41,7 @@ std::int32_t parse_entity(std::string& name, std::string& text) {
   std::size_t open = line.find_first_of("'\"", end + 1);
   if (open == std::string::npos) return no_text;
   const char quote = line[open];
+  text_source = line_source + open;
   std::size_t close = line.find(quote, open + 1);
   if (close != std::string::npos) {
     text = line.substr(open, close - open + 1);
@@ -58,18 +64,22 @@ std::int32_t parse_entity(std::string& name, std::string& text) {
 bool read_declaration(std::string& name, std::string& text, std::int32_t& type) {
   type = parse_entity(name, text);
   if (type != no_text) return true;
-  put_text(stderr, "load_entity: No quoted text for entity " + name + "\n");
+  report(entity_text_missing, stderr, "load_entity: No quoted text for entity " + name + "\n", name,
+         declaration_source);
   return false;
 }
 
 entity_node* create_entity(const std::string& name, const std::string& text, std::int32_t type) {
   if (static_cast<long>(name.size()) > tag_width)
-    put_text(stderr, "create_entity: Element name too long: " + name + "\n");
+    report(entity_name_long, stderr, "create_entity: Element name too long: " + name + "\n", name,
+           declaration_source);
   entity_node* record = &make_record(entity_nodes, "create_entity cannot alloc memory for entity\n");
   copy_text(record->name, name, "create_entity cannot alloc memory for ename\n");
   copy_text(record->text, text, "create_entity cannot alloc memory for tvalue\n");
   record->name_len = name.size();
   record->type = type;
+  record->source = declaration_source;
+  record->text_source = text_source;
   return record;
 }
 
@@ -105,7 +115,9 @@ void load_entity() {
     link_entity(create_entity(name, text, type));
     return;
   }
-  if (!quiet) put_text(stderr, "Duplicate entity detected! Using first definition of " + name + "\n");
+  if (!quiet)
+    report(duplicate_entity, stderr, "Duplicate entity detected! Using first definition of " + name + "\n", name,
+           declaration_source);
 }
 
 void reset_entities() {

@@ -12,6 +12,7 @@
 std::FILE* fd_in = nullptr;
 std::string in_buff;
 long record_num = 0;
+std::size_t line_source = 0;
 
 namespace {
 
@@ -63,6 +64,10 @@ void read_description() {
   if (std::ferror(fd_in)) fatal(stderr, 1, "Cannot read input file.\n  " + file_in + "\n");
 }
 
+std::size_t offset_of(std::string_view line) {
+  return static_cast<std::size_t>(line.data() - description_text.data());
+}
+
 // Finds the next physical line; a carriage return right before its line end (or at the very end
 // of the file) goes with the line end.
 bool open_physical_line() {
@@ -95,8 +100,10 @@ bool read_data_line() {
     if (!next_piece(data_line)) return false;
     if (data_line.empty() || data_line[0] == ';') continue;  // empty lines and comments
     in_buff.assign(data_line);
+    line_source = offset_of(data_line);
     if (data_line.find('\t') != std::string_view::npos)
-      fatal(stdout, 1, "Tab character detected in line: \n" + in_buff + "\n");
+      fatal(tab_in_line, stdout, 1, "Tab character detected in line: \n" + in_buff + "\n", in_buff,
+            offset_of(data_line) + data_line.find('\t'));
     return true;
   }
 }
@@ -155,6 +162,7 @@ const std::string_view* read_next_data_line() {
   if (!linen->next) got_eof = 1;
   in_buff.assign(linen->text);
   handed_out_line = linen->line;
+  line_source = offset_of(linen->text);
   const std::string_view* text = &linen->text;
   linen = linen->next;
   return text;
@@ -164,6 +172,8 @@ const std::string_view* read_next_line() {
   ++record_num;
   return read_next_data_line();
 }
+
+std::string_view description_bytes() { return description_text; }
 
 std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }
 
@@ -182,6 +192,7 @@ void reset_reader() {
   close_stream(fd_in);
   in_buff.clear();
   record_num = 0;
+  line_source = 0;
   description_text.clear();
   line_nodes.clear();
   line0 = linen = nullptr;

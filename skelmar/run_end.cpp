@@ -1,4 +1,5 @@
-// How a run ends: the one helper that stops it with a message, and the writing of plain texts.
+// How a run ends: the one helper that stops it with a message, and the writing of plain texts
+// and diagnostics.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,18 @@
 
 #include "skelmar.h"
 
+diagnostic_catcher catch_diagnostic = nullptr;
+
 [[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message) {
+  fatal(run_stopped, stream, status, message, message);
+}
+
+[[noreturn]] void fatal(diagnostic_kind kind, std::FILE* stream, int status, const std::string& message,
+                        std::string_view subject, std::size_t source) {
+  if (catch_diagnostic) {
+    catch_diagnostic(kind, subject, source);
+    throw run_end{status};
+  }
   std::fflush(stderr);  // warnings held in its buffer go first, as they came first
   std::fflush(stdout);
   put_text(stream, message);
@@ -47,4 +59,12 @@ int check_console() {
     return 1;
   }
   return 0;
+}
+
+void report(diagnostic_kind kind, std::FILE* stream, std::string_view text, std::string_view subject,
+            std::size_t source) {
+  if (catch_diagnostic)
+    catch_diagnostic(kind, subject, source);
+  else
+    put_text(stream, text);
 }

@@ -31,6 +31,7 @@ struct element_node {  // one element-section line
   std::string inclusion;  // exception text after the marks
   element_node* next = nullptr;
   element_node* after = nullptr;  // first record after its descendants, set by link_subtrees
+  std::size_t source = 0;  // description offset of the line's text after its indentation
 };
 
 struct attribute_node {  // one attribute of one element
@@ -40,6 +41,7 @@ struct attribute_node {  // one attribute of one element
   std::string default_value;
   attribute_node* next = nullptr;
   std::size_t position = 0;  // place in the attribute list, counted from 0
+  std::size_t source = 0;    // description offset of the line that gave it
 };
 
 constexpr std::int32_t general_entity = 7;
@@ -51,7 +53,12 @@ struct entity_node {  // one declared entity name
   std::string name;  // without the "%" of a parameter entity
   std::string text;  // replacement text with its quote characters
   entity_node* next = nullptr;
+  std::size_t source = 0;       // description offset of the declaration's first line
+  std::size_t text_source = 0;  // description offset of the text's opening quote
 };
+
+// A description offset: the place of a byte in the text of the description file.
+constexpr std::size_t no_source = static_cast<std::size_t>(-1);
 
 // ---- the run state ----------------------------------------------------------------------------
 
@@ -93,10 +100,14 @@ extern std::FILE* fd_out;     // output file of the run (outputs.cpp)
 extern std::FILE* fd_entity;  // entity.ent with -G (outputs.cpp)
 extern std::string in_buff;   // current description line, set by the reader
 extern long record_num;       // lines fetched by the line loop, counted by read_next_line
+extern std::size_t line_source;  // description offset of the line in in_buff; the reader
+extern std::int16_t check_description;  // --check  report mistakes at their lines, write no file
+extern std::int16_t print_tree;         // --tree  print the outline as a tree, write no file
 
 // ---- driver (driver.cpp) ----------------------------------------------------------------------
 
 int run_skelmar(int argc, char** argv);  // one whole run; returns the exit status
+void interpret_lines();                  // hands every stored line to the loader of its section
 void reset_skelmar();                    // every list, setting and stream back to its start
 std::int16_t read_tag_width(const std::string& value);  // the -T number, for its unit test
 
@@ -106,12 +117,42 @@ struct run_end {  // thrown by fatal, caught by run_skelmar
   int status;
 };
 
+// What a message of the run says, so that a check can say it at its line instead of printing it.
+enum diagnostic_kind : std::int16_t {
+  console_text,        // not a diagnostic: listings, traces, a line end between outputs
+  continuation_text,   // the second line of a diagnostic already reported
+  run_stopped,         // any other fatal condition: a file, no memory
+  tab_in_line,
+  marks_too_long,
+  model_too_big,
+  element_name_long,   // -L
+  duplicate_element,
+  occurs_after_connector,
+  attribute_element_unknown,
+  attribute_name_missing,
+  declared_value_unknown,
+  default_unknown,
+  duplicate_entity,
+  entity_name_long,
+  entity_text_missing,
+};
+
+// Takes, in place of the printing, every diagnostic of a run that a check is making: its kind,
+// the name or text it is about and its description offset (no_source: the line in in_buff).
+using diagnostic_catcher = void (*)(diagnostic_kind kind, std::string_view subject, std::size_t source);
+extern diagnostic_catcher catch_diagnostic;  // null, or set by the check for its run
+
 // Flushes standard output, prints message on stream and ends the run with status.
 [[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message);
+[[noreturn]] void fatal(diagnostic_kind kind, std::FILE* stream, int status, const std::string& message,
+                        std::string_view subject, std::size_t source = no_source);
 void put_text(std::FILE* stream, std::string_view text);  // writes text as it is
 // After the output files are in place: 1 when a write to standard output or standard error
 // failed, reported on standard error as far as it can be; else 0.
 int check_console();
+// Prints a diagnostic of the run, or hands it to the catcher.
+void report(diagnostic_kind kind, std::FILE* stream, std::string_view text, std::string_view subject = {},
+            std::size_t source = no_source);
 
 // Ends the run for want of memory with message: a text, or a function that makes the text
 // (called only then).
@@ -167,6 +208,7 @@ constexpr std::int16_t unknown_section = 255;
 
 void open_input();
 std::size_t load_description();  // reads and closes fd_in; returns the number of stored lines
+std::string_view description_bytes();  // the text of the description file, once read
 void close_input();              // after a run that ended before the input was read
 const std::string_view* read_next_data_line();
 const std::string_view* read_next_line();

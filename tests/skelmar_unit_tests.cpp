@@ -276,9 +276,11 @@ TEST(line_writer, pads_fields_to_their_width_with_a_least_gap) {
 // A model's columns count from its own start, whatever stands before it on the line; a mark
 // keeps pointing at its piece however the text before it was wrapped.
 TEST(line_writer, counts_columns_from_a_restart_and_keeps_marks_on_their_pieces) {
-  std::vector<source_mark> marks;
+  source_map map;  // marks are made only while a source map is kept
+  map.stream = stdout;
+  keep_source_map(&map);
   line_writer writer;
-  writer.marks = &marks;
+  const std::vector<source_mark>& marks = writer.marks;
   start_declaration(writer);
   put_piece(writer, "<!ELEMENT name     - - ");
   start_wrap(writer, model_rule);
@@ -296,6 +298,9 @@ TEST(line_writer, counts_columns_from_a_restart_and_keeps_marks_on_their_pieces)
   EXPECT_EQ(marks[1].source, 5u);
   EXPECT_EQ(writer.text.substr(marks[1].offset, 3), "b,\n");
   start_declaration(writer);
+  EXPECT_TRUE(marks.empty());
+  drop_source_maps();
+  mark_source(writer, 6);
   EXPECT_TRUE(marks.empty());
 }
 

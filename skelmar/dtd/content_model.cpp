@@ -1,4 +1,5 @@
 // Content models built from the element outline, and the element declarations.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -64,7 +65,7 @@ std::string_view without_connector(std::string_view model) {
 }
 
 void trace_element(const element_node* element) {
-  put_text(stdout, std::to_string(trace_count) + "\t" + std::to_string(element->level) + "\t" +
+  report(console_text, stdout, std::to_string(trace_count) + "\t" + std::to_string(element->level) + "\t" +
                        element->name + " \n");
   ++trace_count;
 }
@@ -99,9 +100,29 @@ void append_next_elem(const element_node* child, std::string& model) {
   model.append(child->cm, parens, std::string::npos);
 }
 
+// Where each child's text in the model being built starts, while a source map is kept.
+std::vector<source_mark> model_sources;
+
+// Description offset of an element's name: its line's text begins with the open parentheses.
+std::size_t name_source(const element_node* element) {
+  const std::size_t parens = element->cm.find_first_not_of('(');
+  return element->source + (parens == std::string::npos ? element->cm.size() : parens);
+}
+
+// Description offset of an element's inclusion, the end of its line.
+std::size_t inclusion_source(const element_node* element) {
+  const std::string_view text = description_bytes();
+  std::size_t end = text.find('\n', element->source);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > element->source && text[end - 1] == '\r') --end;
+  return end - std::min(end - element->source, element->inclusion.size());
+}
+
 // Writes the model of a "%" element to the entity file as a parameter-entity declaration.
-void make_elem_entity(const std::string& name, const std::string& model) {
+void make_elem_entity(const element_node* element, const std::string& model) {
+  const std::string& name = element->name;
   if (name == doctype_name) return;
+  mark_stream(fd_entity, element->source);
   std::string entity_name = name.substr(1);
   if (ends_with_semicolon(entity_name)) entity_name.pop_back();
   put_text(fd_entity, "<!ENTITY % " + entity_name + " \"" + std::string(without_connector(model)) +
@@ -113,7 +134,15 @@ void make_elem_entity(const std::string& name, const std::string& model) {
 void wrap_content(const std::string& model) {
   start_wrap(declaration, model_wrap);
   restart_columns(declaration);
-  put_piece(declaration, without_connector(model));
+  const std::string_view closed = without_connector(model);
+  std::size_t at = 0;
+  for (const source_mark& child : model_sources) {  // pieces cut where each child's text starts
+    if (child.offset >= closed.size()) break;
+    put_piece(declaration, closed.substr(at, child.offset - at));
+    mark_source(declaration, child.source);
+    at = child.offset;
+  }
+  put_piece(declaration, closed.substr(at));
   put_piece(declaration, ")");
   end_wrap(declaration);
 }
@@ -139,14 +168,18 @@ void link_subtrees() {
 void create_content_model(const element_node* element, std::string& model) {
   const element_node* next = element->next;
   if (!next || (next->level <= element->level && element->kind != child_only_element)) {
+    model_sources.clear();
     model = leaf_model;
     return;
   }
   model = "(";
+  model_sources.clear();
+  const bool sourced = sources_wanted();
   for (const element_node* visited = next; visited;) {
     if (verbose) trace_element(visited);
     if (visited->level <= element->level) break;
     if (visited->level == element->level + 1) {
+      if (sourced) model_sources.push_back(source_mark{model.size(), visited->source});
       append_next_elem(visited, model);
       if (!if_connector(model.back())) model += default_separator;
     }
@@ -154,8 +187,9 @@ void create_content_model(const element_node* element, std::string& model) {
     visited = verbose ? visited->next : visited->after;
   }
   if (model.size() > longest_model)
-    fatal(stdout, 1, "create_content_model: Content Model too big!\nelement: " + element->name + "\n");
-  if (entity_file && starts_with_percent(element->name)) make_elem_entity(element->name, model);
+    fatal(model_too_big, stdout, 1, "create_content_model: Content Model too big!\nelement: " + element->name + "\n",
+          element->name, element->source);
+  if (entity_file && starts_with_percent(element->name)) make_elem_entity(element, model);
 }
 
 void build_element_rec(element_node* element) {
@@ -170,16 +204,20 @@ void build_element_rec(element_node* element) {
   }
   start_declaration(declaration);
   put_piece(declaration, "<!ELEMENT ");
+  mark_source(declaration, name_source(element));
   put_field(declaration, element->name, static_cast<long>(tag_width) + 6, 0);
   put_piece(declaration, minimization_field(element));
   write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
   create_content_model(element, model);
   const char* keyword = keyword_content(model);
-  if (keyword)
+  if (keyword) {
+    if (element->next && model != leaf_model) mark_source(declaration, element->next->source);
     put_piece(declaration, keyword);
-  else
+  } else {
     wrap_content(model);
+  }
   put_piece(declaration, " ");
+  if (sources_wanted()) mark_source(declaration, inclusion_source(element));
   put_piece(declaration, element->inclusion);
   put_piece(declaration, " >\n");
   write_declaration(declaration, fd_out);
@@ -188,5 +226,6 @@ void build_element_rec(element_node* element) {
 void reset_content_models() {
   trace_count = 0;
   element_model.clear();
+  model_sources.clear();
   declaration = line_writer{};
 }

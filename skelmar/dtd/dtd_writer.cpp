@@ -32,6 +32,7 @@ line_writer declaration;  // reused from declaration to declaration, so that it 
 
 void write_dtd_header() {
   if (!element0) return;
+  mark_stream(fd_out, element0->source);
   put_text(fd_out, "<!DOCTYPE " + element0->name + "  [ \n");
   put_text(fd_out, "<!-- \n");
   put_text(fd_out, "     Skeleton DTD created by SKELMAR. \n\n");
@@ -47,10 +48,12 @@ void build_entity_rec(const entity_node* entity) {
   start_wrap(declaration, entity_rule);
   put_piece(declaration, "<!ENTITY ");
   if (parameter) put_piece(declaration, "% ");
+  mark_source(declaration, entity->source);
   put_piece(declaration, entity->name);
   // The "% " counts as part of the name column.
   pad_field(declaration, entity->name.size() + (parameter ? 2 : 0), static_cast<long>(tag_width) + 6,
             least_gap);
+  mark_source(declaration, entity->text_source);
   put_piece(declaration, entity->text);
   put_piece(declaration, " >\n");
   end_wrap(declaration);
@@ -71,9 +74,11 @@ void build_attrib_rec(const attribute_node* attribute) {
     attlist_elem = attribute->elem_name;
     if (attlist_open) put_text(fd_out, ">\n");
     attlist_open = 1;
+    mark_stream(fd_out, attribute->source);
     put_text(fd_out, "<!ATTLIST " + attribute->elem_name + "\n");
   }
   start_declaration(declaration);
+  mark_source(declaration, attribute->source);
   put_blanks(declaration, attribute_indent);
   put_field(declaration, attribute->attr_name, static_cast<long>(tag_width) + 5, least_gap);
   put_field(declaration, attribute->decl_value, value_width, least_gap);
@@ -87,7 +92,7 @@ void write_attributes() {
   put_text(fd_out, "                <!-- ATTRIBUTES  -->\n");
   put_text(fd_out, "<!--      ELEMENT        NAME         VALUE          DEFAULT -->\n");
   if (!attribute0) return;
-  put_text(stdout, "\n");
+  report(console_text, stdout, "\n");
   for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
     build_attrib_rec(attribute);
   put_text(fd_out, ">\n");
@@ -105,6 +110,7 @@ void write_skeleton_dtd() {
 
 void write_entities() {
   if (element0) {
+    mark_stream(fd_out, element0->source);
     put_text(fd_out, "\n                <!-- ENTITIES    -->\n");
     put_text(fd_out, "<!ENTITY % doctype \"" + element0->name + "\"\t-- Document type GI -->\n\n");
   }

@@ -5,6 +5,21 @@
 
 namespace {
 
+constexpr std::size_t most_maps = 2;
+source_map* kept_maps[most_maps] = {};
+
+source_map* kept_map_of(std::FILE* stream) {
+  for (source_map* map : kept_maps)
+    if (map && map->stream == stream) return map;
+  return nullptr;
+}
+
+// The offset in stream of the next character written to it.
+std::size_t next_offset(std::FILE* stream) {
+  const long at = std::ftell(stream);
+  return at < 0 ? 0 : static_cast<std::size_t>(at);
+}
+
 // Appends a part of a line under the rule in force, ending the line after every break character
 // that stands in the rule's break column or later.
 void put_wrapped(line_writer& writer, std::string_view part) {
@@ -32,7 +47,7 @@ void start_declaration(line_writer& writer) {
   writer.line_start = 0;
   writer.written = 0;
   writer.wrap = nullptr;
-  if (writer.marks) writer.marks->clear();
+  writer.marks.clear();
 }
 
 void put_piece(line_writer& writer, std::string_view piece) {
@@ -77,10 +92,40 @@ void end_wrap(line_writer& writer) { writer.wrap = nullptr; }
 void restart_columns(line_writer& writer) { writer.line_start = writer.text.size(); }
 
 void mark_source(line_writer& writer, std::size_t source) {
-  if (writer.marks) writer.marks->push_back(source_mark{writer.text.size(), source});
+  if (sources_wanted()) writer.marks.push_back(source_mark{writer.text.size(), source});
+}
+
+void keep_source_map(source_map* map) {
+  for (source_map*& slot : kept_maps)
+    if (!slot) {
+      slot = map;
+      return;
+    }
+}
+
+void drop_source_maps() {
+  for (source_map*& slot : kept_maps) slot = nullptr;
+}
+
+bool sources_wanted() { return kept_maps[0] != nullptr; }
+
+void mark_stream(std::FILE* stream, std::size_t source) {
+  if (source_map* map = kept_map_of(stream)) map->marks.push_back(source_mark{next_offset(stream), source});
 }
 
 void write_declaration(line_writer& writer, std::FILE* stream) {
+  if (!writer.marks.empty()) {
+    if (source_map* map = kept_map_of(stream)) {
+      const std::size_t at = next_offset(stream);
+      for (const source_mark& mark : writer.marks)
+        if (mark.offset >= writer.written)
+          map->marks.push_back(source_mark{at + (mark.offset - writer.written), mark.source});
+    }
+    std::size_t kept = 0;  // marks of the part not written yet stay for the next write
+    for (const source_mark& mark : writer.marks)
+      if (mark.offset >= writer.text.size()) writer.marks[kept++] = mark;
+    writer.marks.resize(kept);
+  }
   put_text(stream, std::string_view(writer.text).substr(writer.written));
   writer.written = writer.text.size();
 }
