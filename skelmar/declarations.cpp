@@ -5,21 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "dtd/line_writer.h"
 #include "sections.h"
 #include "skelmar.h"
 
 namespace {
 
-std::vector<std::string> declaration_lines;
+struct declaration_line {
+  std::string text;
+  std::size_t source;  // description offset of the line
+};
+
+std::vector<declaration_line> declaration_lines;
 
 }  // namespace
 
-void load_declaration() { declaration_lines.push_back(in_buff); }
+void load_declaration() { declaration_lines.push_back(declaration_line{in_buff, line_source}); }
 
 void write_declarations() {
   if (declaration_lines.empty()) return;
   put_text(fd_out, "\n                <!-- DECLARATIONS -->\n");
-  for (const std::string& line : declaration_lines) put_text(fd_out, line + "\n");
+  for (const declaration_line& line : declaration_lines) {
+    mark_stream(fd_out, line.source);
+    put_text(fd_out, line.text + "\n");
+  }
 }
 
 void reset_declarations() { declaration_lines.clear(); }

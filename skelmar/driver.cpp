@@ -81,6 +81,8 @@ const output_type* find_output_letter(char letter) {
 
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+}  // namespace
+
 // Hands every stored line to the loader of its section; an unknown marker leaves the lines that
 // follow to the entity loader.
 void interpret_lines() {
@@ -106,6 +108,8 @@ void interpret_lines() {
   }
   resolve_minimization();  // once the whole outline is known
 }
+
+namespace {
 
 bool console_is_utf8() {
   const char* old = std::setlocale(LC_CTYPE, nullptr);
@@ -169,23 +173,35 @@ constexpr const char* usage_notice =
     "  skeleton DTD or one of its companion files.\n"
     "  Exit status: 0 after a completed run, 1 after any error.\n";
 
-void usage() {
+void usage() { write_usage(true); }
+
+}  // namespace
+
+// The usage screen. With pause it is the classic screen of a bad command line, which waits for a
+// key after the flags; without, it is the help screen, which lists the long options there.
+void write_usage(bool pause) {
   put_text(stdout, "\n" + ptitle + "\t" + pdate + "\n");
   put_text(stdout, "\n");
   put_text(stdout, "Usage:   skelmar [-flags] file_in file_out\n\n");
   put_text(stdout, "Where:\n");
   put_text(stdout, "flags are:\n");
   for (const char* line : usage_flags) put_text(stdout, line);
-  put_text(stdout, "Press <Enter> to continue...");
-  std::fflush(stdout);
-  wait_for_key();
-  put_text(stdout, "\n");
+  if (pause) {
+    put_text(stdout, "Press <Enter> to continue...");
+    std::fflush(stdout);
+    wait_for_key();
+    put_text(stdout, "\n");
+  } else {
+    write_long_options();
+  }
   put_text(stdout, "file_in  is the input filename\n");
   put_text(stdout, "file_out is the output filename\n\n");
   put_text(stdout, "\n\n\n\n\n\n\n\n\n\n");
   put_text(stdout, usage_rule());
   put_text(stdout, usage_notice);
 }
+
+namespace {
 
 std::size_t extract_string(char delimiter, const std::string& source, std::size_t from,
                            std::string& destination) {
@@ -253,6 +269,7 @@ void parse_cmd_line_options(int argc, char** argv) {
   int files = 0;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
+    if (argument.size() > 2 && argument.compare(0, 2, "--") == 0 && process_long_option(argument)) continue;
     if (!argument.empty() && argument[0] == '-') {
       process_1char_options(argument.substr(1));
       continue;
@@ -275,6 +292,21 @@ void init_skelmar() {
   open_outputs();
   // Every stored line makes at most one element record, so the element index never has to grow.
   reserve_elements(load_description());
+}
+
+// The run that writes the output of the chosen type.
+void write_output() {
+  init_skelmar();
+  interpret_lines();
+  link_subtrees();
+  if (verbose) {
+    dump_elements();
+    dump_entities();
+    dump_attributes();
+  }
+  lookup_output_type(type_output).generator();
+  close_outputs();
+  put_text(stdout, "End of run.\n");
 }
 
 void reset_settings() {
@@ -307,6 +339,7 @@ void reset_skelmar() {
   reset_dtd_writer();
   reset_minimization();
   reset_declarations();
+  reset_long_options();
 }
 
 int run_skelmar(int argc, char** argv) {
@@ -314,18 +347,14 @@ int run_skelmar(int argc, char** argv) {
   try {
     reset_skelmar();
     parse_cmd_line_options(argc, argv);
-    init_skelmar();
-    interpret_lines();
-    link_subtrees();
-    if (verbose) {
-      dump_elements();
-      dump_entities();
-      dump_attributes();
-    }
-    lookup_output_type(type_output).generator();
-    close_outputs();
-    put_text(stdout, "End of run.\n");
-    status = check_console();
+    if (check_description)
+      status = run_check();
+    else if (print_tree)
+      run_tree();
+    else
+      write_output();
+    const int console = check_console();
+    if (status == 0) status = console;
   } catch (const run_end& end) {
     status = end.status;
   } catch (const std::bad_alloc&) {

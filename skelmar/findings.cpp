@@ -13,5 +13,9 @@ std::string format_warning(const std::string& file, unsigned long line, unsigned
 }
 
 void warn_at(unsigned long line, unsigned long column, const std::string& text) {
+  if (check_description) {  // a check prints its findings together, in line order
+    add_check_warning(line, column, text);
+    return;
+  }
   put_text(stderr, format_warning(file_in, line, column, text));
 }

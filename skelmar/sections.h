@@ -16,8 +16,10 @@ struct element_node;
 std::string format_warning(const std::string& file, unsigned long line, unsigned long column,
                            const std::string& text);
 
-// Prints a warning about the description file on standard error; the run goes on.
+// Prints a warning about the description file on standard error, or, in a check, makes it one of
+// the check's findings; the run goes on.
 void warn_at(unsigned long line, unsigned long column, const std::string& text);
+void add_check_warning(unsigned long line, unsigned long column, const std::string& text);  // check/
 
 // ---- <MINIMIZATION> (minimization.cpp) --------------------------------------------------------
 

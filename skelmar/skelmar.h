@@ -108,6 +108,15 @@ extern std::int16_t print_tree;         // --tree  print the outline as a tree, 
 
 int run_skelmar(int argc, char** argv);  // one whole run; returns the exit status
 void interpret_lines();                  // hands every stored line to the loader of its section
+void write_usage(bool pause);            // the usage screen; without the pause, the help screen
+
+// ---- long options (long_options.cpp), the check (check/) and the tree (tree.cpp) ---------------
+
+bool process_long_option(const std::string& argument);  // false: not a long option of ours
+void write_long_options();  // the help screen's rows of the long options
+void reset_long_options();
+int run_check();  // reads the description, writes nothing, prints the findings; the status
+void run_tree();  // reads the description, writes nothing, prints the outline as a tree
 void reset_skelmar();                    // every list, setting and stream back to its start
 std::int16_t read_tag_width(const std::string& value);  // the -T number, for its unit test
 

@@ -25,6 +25,11 @@ void print_findings(std::FILE* stream, const std::string& file, std::vector<find
 
 bool has_error(const std::vector<finding>& findings);
 
+// Warnings about the description itself, once it is read: what is legal but probably not meant
+// (description_warnings.cpp); and the findings about the AWK programs of -W and -Z (awk_findings.cpp).
+void add_description_warnings(std::vector<finding>& findings);
+void add_awk_findings(std::vector<finding>& findings);
+
 // Parses text with the parser module; false, with problem set, when the module cannot be had.
 bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages,
                     std::string& problem);
@@ -43,7 +48,7 @@ struct text_position {
 
 // The line and column of a byte of description_text, given by its offset.
 text_position position_in_description(std::size_t offset);
-std::size_t offset_in_description(const char* byte);  // byte points into description_text
+std::size_t line_start_at(std::size_t offset);  // offset of the first byte of its physical line
 std::string_view description_line_at(std::size_t offset);  // the physical line, without its end
 
 // ---- the DTD as dtdmerge merges it (merge_text.cpp) ---------------------------------------------

@@ -21,8 +21,9 @@ void print_findings(std::FILE* stream, const std::string& file, std::vector<find
   std::stable_sort(findings.begin(), findings.end(), comes_before);
   std::string out;
   for (const finding& each : findings) {
-    out += file + ":" + std::to_string(each.line) + ":" + std::to_string(each.column) + ": " +
-           level_word(each.level) + ": " + each.text + "\n";
+    out += file + ":";
+    if (each.line > 0) out += std::to_string(each.line) + ":" + std::to_string(each.column) + ":";  // else no place
+    out += std::string(" ") + level_word(each.level) + ": " + each.text + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stream);
 }

@@ -107,9 +107,16 @@ std::string model_syntax(std::string_view text, std::size_t offset, const declar
            " open: a '(' has no matching ')'";
   if (c == ')' && groups.empty())
     return of + " has a ')' with no matching '('";
-  if (groups.empty() && c != '>')
-    return "the text " + quoted(name_around(text, offset)) + " after the content model of " + quoted(at.subject) +
+  if (groups.empty() && c != '>') {
+    std::size_t end = text.find('>', offset);
+    if (end == std::string::npos) end = text.size();
+    std::string_view after = text.substr(offset, end - offset);
+    while (!after.empty() && is_blank(after.back())) after.remove_suffix(1);
+    if (c == ')' || is_connector(c))
+      return of + " is closed before its last child: a ')' with no matching '(' comes earlier";
+    return "the text " + quoted(after) + " after the content model of " + quoted(at.subject) +
            " is no exception group; write +(name|...) or -(name|...)";
+  }
   if (!is_name_character(c) && !is_blank(c) && c != '#' && c != '%' && c != ';')
     return "the name " + quoted(name_around(text, offset)) + " in " + of + " holds " + quoted(std::string(1, c)) +
            ", which is not a name character in SGML (letters, digits, '.' and '-')";
@@ -138,7 +145,7 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
     case parser_group_open:
       return syntax(text, offset, at);
     case parser_entity_undefined:
-      return "parameter entity " + quoted("%" + std::string(name_around(text, offset + 1))) +
+      return "parameter entity " + quoted(name_around(text, offset + 1)) +
              " is used but never declared: declare it under <ENTITIES>, or as a '%' element with -G";
     case parser_entity_end_in_group:
       return "the text of a parameter entity used in the content model of " + quoted(at.subject) +
@@ -169,6 +176,9 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
     case parser_other:
       break;
   }
+  if (at.keyword.compare(0, 2, "--") == 0)
+    return "the SGML parser rejects the DTD here (message " + std::to_string(message.number) +
+           "): a quote or a group of an earlier line may be left open";
   if (!at.keyword.empty() && !at.subject.empty())
     return "the SGML parser rejects the " + at.keyword + " declaration of " + quoted(at.subject) + " (message " +
            std::to_string(message.number) + ")";

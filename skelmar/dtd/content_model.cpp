@@ -217,7 +217,7 @@ void build_element_rec(element_node* element) {
     wrap_content(model);
   }
   put_piece(declaration, " ");
-  if (sources_wanted()) mark_source(declaration, inclusion_source(element));
+  if (sources_wanted() && !element->inclusion.empty()) mark_source(declaration, inclusion_source(element));
   put_piece(declaration, element->inclusion);
   put_piece(declaration, " >\n");
   write_declaration(declaration, fd_out);

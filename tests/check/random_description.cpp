@@ -31,6 +31,11 @@ const char* const element_names[] = {
     "book", "front", "title", "body", "chapter", "sect", "para", "list", "item",
     "note", "fn",   "p",     "head", "Para",    "a_b",  "x1",   "list", "para",
 };
+const char* const clean_names[] = {"book", "front", "title", "body", "chapter", "sect",
+                                   "para", "list", "item", "note", "p", "head"};
+const char* const clean_marks[] = {"", "", "", "*", "+", "?"};
+bool clean = false;  // this case avoids what makes a DTD wrong, so that many cases pass
+
 const char* const percent_names[] = {"%blocks", "%inline", "%blocks;"};
 const char* const keyword_lines[] = {"EMPTY", "#PCDATA", "CDATA", "RCDATA", "ANY"};
 const char* const after_marks[] = {
@@ -52,6 +57,11 @@ const char* const options[] = {"-N", "-M", "-P", "-C", "-Q", "-S'|'", "-S''", "-
 
 std::string element_line(dice& d, std::size_t level) {
   std::string line(2 * level, ' ');
+  if (clean) {
+    line += d.pick(clean_names);
+    line += d.pick(clean_marks);
+    return line;
+  }
   if (d.chance(4)) line += ' ';  // an odd number of blanks
   if (d.chance(12)) line += d.chance(80) ? "(" : "((";
   if (d.chance(8))
@@ -77,7 +87,7 @@ void add_elements(dice& d, std::string& out) {
     else if (level > 0 && d.chance(35))
       level -= 1 + d.below(level);
     if (level == 0) level = 1;
-    if (d.chance(3)) ++level;  // a skipped level
+    if (!clean && d.chance(3)) ++level;  // a skipped level
     out += element_line(d, level) + "\n";
     if (d.chance(3)) out += "; a comment\n";
     if (d.chance(1)) out += "  ; an indented comment\n";
@@ -131,6 +141,7 @@ void add_entities(dice& d, std::string& out) {
 
 random_case make_random_case(std::uint32_t seed) {
   dice d(seed);
+  clean = d.chance(35);
   random_case result;
   std::string& out = result.description;
   if (d.chance(20)) out += "; a description made at random\n";
@@ -152,7 +163,7 @@ random_case make_random_case(std::uint32_t seed) {
     out += "<ELEMENTS>\n";
     add_elements(d, out);
   }
-  if (d.chance(1)) out += "tab\there\n";
+  if (!clean && d.chance(1)) out += "tab\there\n";
 
   result.merged = d.chance(45);
   if (result.merged) result.options.push_back("-G");

@@ -36,6 +36,14 @@ bool onsgmls_rejects(const std::string& messages) {
   return false;
 }
 
+run_request request_for(const std::string& program, const std::string& name, std::vector<std::string> args) {
+  run_request request;
+  request.program = program;
+  request.name = name;
+  request.args = std::move(args);
+  return request;
+}
+
 bool only_description_left(const scratch_folder& folder) {
   for (const auto& entry : fs::directory_iterator(folder.work))
     if (entry.path().filename() != "d.skm") return false;
@@ -48,7 +56,7 @@ bool run_case(const std::string& skelmar, const std::string& dtdmerge, std::uint
   scratch_folder folder;
   write_file(folder.work / "d.skm", made.description);
 
-  run_request check{skelmar, "skelmar", made.options};
+  run_request check = request_for(skelmar, "skelmar", made.options);
   check.args.insert(check.args.begin(), "--check");
   check.args.push_back("d.skm");
   const run_result checked = run_program(folder, check);
@@ -60,7 +68,7 @@ bool run_case(const std::string& skelmar, const std::string& dtdmerge, std::uint
   }
   result.check_error = checked.status == 1;
 
-  run_request run{skelmar, "skelmar", made.options};
+  run_request run = request_for(skelmar, "skelmar", made.options);
   run.args.push_back("d.skm");
   const run_result ran = run_program(folder, run);
   result.why += "run status " + std::to_string(ran.status) + "\n" + ran.out + ran.err;
@@ -70,12 +78,12 @@ bool run_case(const std::string& skelmar, const std::string& dtdmerge, std::uint
   }
   std::string dtd = "d.dtd";
   if (made.merged) {
-    run_request merge{dtdmerge, "dtdmerge", {"d.dtd"}};
+    run_request merge = request_for(dtdmerge, "dtdmerge", {"d.dtd"});
     const run_result merged = run_program(folder, merge);
     write_file(folder.work / "m.dtd", merged.out);
     dtd = "m.dtd";
   }
-  run_request parse{"onsgmls", "onsgmls", {"-s", "-p", dtd}};
+  run_request parse = request_for("onsgmls", "onsgmls", {"-s", "-p", dtd});
   parse.env.push_back("LC_ALL=C");
   parse.wrapped = false;
   const run_result parsed = run_program(folder, parse);

@@ -1,0 +1,81 @@
+// Warnings about a description that a run accepts and an SGML parser may accept too, but that
+// are probably not what was meant: the shape of its lines, its markers and its options.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "skelmar.h"
+
+namespace {
+
+const std::string_view markers[] = {"<ELEMENTS>", "<ATTRIBUTES>", "<ENTITIES>", "<MINIMIZATION>",
+                                    "<DECLARATIONS>"};
+
+bool is_marker(std::string_view text) {
+  for (std::string_view marker : markers)
+    if (text.substr(0, marker.size()) == marker) return true;
+  return false;
+}
+
+void warn(std::vector<finding>& out, std::size_t source, const std::string& text) {
+  const text_position at = position_in_description(source);
+  out.push_back(finding{at.line, at.column, finding_warning, text});
+}
+
+// The element section's lines: odd indentation, an indented marker or comment.
+void warn_element_lines(std::vector<finding>& out) {
+  for (const element_node* element = element0; element; element = element->next) {
+    const std::size_t start = line_start_at(element->source);
+    const std::size_t blanks = element->source - start;
+    const std::string_view text = description_line_at(element->source).substr(blanks);
+    if (blanks % 2 == 1)
+      warn(out, element->source,
+           "indented by " + std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks") + ", an odd number: the line counts as level " +
+               std::to_string(element->level) + " (two blanks make one level)");
+    if (blanks > 0 && is_marker(text))
+      warn(out, element->source, "a section marker must start in the first column; indented, this line is an element");
+    if (!text.empty() && text[0] == ';')
+      warn(out, element->source, "a comment must start in the first column; indented, this line is an element named ';'");
+  }
+}
+
+// Marker lines that are none of the markers, and entity texts that ran over a marker line.
+void warn_markers(std::vector<finding>& out) {
+  const std::string_view text = description_bytes();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line[0] == '<' && !is_marker(line) && line.substr(0, 2) != "<!")
+      warn(out, at, "'" + std::string(line.substr(0, line.find(' '))) +
+                        "' is not a section marker: the lines after it go to the entity loader");
+    at = end + 1;
+  }
+  for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    for (std::string_view marker : markers) {
+      if (entity->text.find(marker) == std::string::npos) continue;
+      warn(out, entity->text_source, "the text of entity '" + entity->name + "' runs over the marker line " +
+                                         std::string(marker) + ": its closing quote is missing or misplaced");
+      break;
+    }
+  }
+}
+
+void warn_options(std::vector<finding>& out) {
+  const std::size_t first = element0 ? element0->source : 0;
+  if (default_separator.empty())
+    warn(out, first, "the connector set with -S is empty: the names of children without marks run together "
+                     "(the shell took the quotes of -S'|'? write \"-S'|'\")");
+  if (short_ref && !lookup_element("p"))
+    warn(out, first, "-P makes a blank line start a 'p' element, but the outline has no element 'p'");
+}
+
+}  // namespace
+
+void add_description_warnings(std::vector<finding>& out) {
+  warn_element_lines(out);
+  warn_markers(out);
+  warn_options(out);
+}

@@ -1,0 +1,94 @@
+// --tree: the element outline drawn as a tree on standard output, each element with its content
+// model as it will be declared and its attributes; a name used again is shown as a reference to
+// the line of its first use. Nothing is written to a file.
+#include <clocale>
+#include <langinfo.h>
+#include <string>
+#include <vector>
+
+#include "skelmar.h"
+
+namespace {
+
+struct tree_marks {  // the four pieces of a tree's left margin
+  const char* branch;
+  const char* last;
+  const char* through;
+  const char* space;
+};
+
+constexpr tree_marks box_marks{"\u251c\u2500\u2500 ", "\u2514\u2500\u2500 ", "\u2502   ", "    "};
+constexpr tree_marks ascii_marks{"|-- ", "`-- ", "|   ", "    "};
+
+bool console_is_utf8() {
+  const char* old = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+unsigned long line_of(std::size_t source) {
+  const std::string_view text = description_bytes();
+  unsigned long line = 1;
+  for (std::size_t i = 0; i < source && i < text.size(); ++i) line += text[i] == '\n';
+  return line;
+}
+
+// The content of element's declaration: a keyword, or the closed model.
+std::string declared_content(const element_node* element) {
+  std::string model;
+  create_content_model(element, model);
+  for (const char* keyword : {"EMPTY", "CDATA", "RCDATA", "ANY"})
+    if (model == std::string("(") + keyword + ",") return keyword;
+  if (model.size() > 1 && if_connector(model.back())) model.pop_back();
+  if (model.back() != ')') model += ')';
+  return model;
+}
+
+std::string describe(const element_node* element) {
+  const unsigned long line = line_of(element->source);
+  std::string text = element->name;
+  const element_node* first = lookup_element(element->name);
+  if (element->kind == child_only_element && first && first != element && first->name == element->name)
+    return text + "  -> line " + std::to_string(line_of(first->source)) + "  (line " + std::to_string(line) + ")";
+  if (element->kind == child_only_element) return text + "  (line " + std::to_string(line) + ")";
+  return text + "  " + declared_content(element) + (element->inclusion.empty() ? "" : " " + element->inclusion) +
+         "  (line " + std::to_string(line) + ")";
+}
+
+void write_attributes_of(const element_node* element, const std::string& margin) {
+  if (element->kind == child_only_element) return;
+  for (const attribute_node* attribute = lookup_elem_attribute(element->name, attribute0); attribute;
+       attribute = lookup_elem_attribute(element->name, attribute->next))
+    put_text(stdout, margin + "@" + attribute->attr_name + " " + attribute->decl_value + " " +
+                         attribute->default_value + "\n");
+}
+
+void write_subtree(const element_node* element, const std::string& margin, const tree_marks& marks) {
+  for (const element_node* child = element->next; child && child->level > element->level; child = child->after) {
+    const bool last = !child->after || child->after->level <= element->level;
+    std::string note;
+    if (child->level > element->level + 1) note = "  [skips a level: in no model]";
+    put_text(stdout, margin + (last ? marks.last : marks.branch) + describe(child) + note + "\n");
+    const std::string inner = margin + (last ? marks.space : marks.through);
+    write_attributes_of(child, inner + "  ");
+    write_subtree(child, inner, marks);
+  }
+}
+
+}  // namespace
+
+void run_tree() {
+  open_input();
+  reserve_elements(load_description());
+  interpret_lines();
+  link_subtrees();
+  const tree_marks& marks = console_is_utf8() ? box_marks : ascii_marks;
+  for (const element_node* top = element0; top; top = top->after) {
+    put_text(stdout, describe(top) + "\n");
+    write_attributes_of(top, "  ");
+    write_subtree(top, "", marks);
+  }
+}

@@ -1,0 +1,105 @@
+// The mistakes that a new user makes, one small description each, with the findings that
+// --check must print for it: the line and column, error or warning, and the words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../run_program.h"
+
+namespace {
+
+using namespace run_program_test;
+
+struct mistake {
+  const char* what;
+  std::vector<std::string> options;
+  const char* description;
+  const char* findings;  // standard error, "m.skm:" before each line left out
+  int status;
+};
+
+const mistake mistakes[] = {
+    {"clean description", {}, "memo\n  to\n  body\n    p+\n", "", 0},
+    {"one blank of indentation", {}, "memo\n to\n",
+     "2:2: warning: indented by 1 blank, an odd number: the line counts as level 0 (two blanks make one level)\n", 0},
+    {"a skipped level written as minimization", {}, "book\n  chapter - - ()\n",
+     "2:11: error: the text '- - ()' after the content model of 'chapter' is no exception group; write "
+     "+(name|...) or -(name|...)\n", 1},
+    {"extra closing parenthesis", {}, "book\n  a)\n  b\n",
+     "2:4: error: the content model of 'book' is closed before its last child: a ')' with no matching '(' "
+     "comes earlier\n", 1},
+    {"mixed connectors in one group", {}, "book\n  (a,\n  b|\n  c)\n",
+     "3:4: error: the content model of 'book' mixes the connectors ',' and '|' in one group; give each kind "
+     "of connector a group of its own\n", 1},
+    {"an occurrence indicator after a parameter entity", {}, "book\n  %blocks+\n  p\n<ENTITIES>\n%blocks \"(p)*\"\n",
+     "2:10: error: the content model of 'book' puts '+' after a parameter entity reference; put the reference "
+     "in a group of its own, as in (%name;)+\n", 1},
+    {"an underscore in a name", {}, "book\n  a_b\n",
+     "2:4: error: the name 'a_b' in the content model of 'book' holds '_', which is not a name character in SGML "
+     "(letters, digits, '.' and '-')\n"
+     "2:4: error: the element name 'a_b' holds '_', which is not a name character in SGML (letters, digits, '.' "
+     "and '-')\n", 1},
+    {"a misspelled marker", {}, "book\n  a\n<ATTRIBUTE>\na id\n",
+     "3:1: warning: '<ATTRIBUTE>' is not a section marker: the lines after it go to the entity loader\n"
+     "4:1: warning: entity 'a' has no quoted text and is dropped\n", 0},
+    {"an indented comment", {}, "book\n  a\n  ; note\n",
+     "3:3: warning: a comment must start in the first column; indented, this line is an element named ';'\n"
+     "3:3: error: the content model of 'book' is not valid SGML at ';'\n"
+     "3:3: error: the element name ';' holds ';', which is not a name character in SGML (letters, digits, '.' "
+     "and '-')\n", 1},
+    {"attributes of one element in two runs", {}, "book\n  a\n  b\n<ATTRIBUTES>\na id\nb id\na class\n",
+     "7:1: error: the attributes of 'a' are given in two runs, which makes two attribute lists for one element; "
+     "give them together\n", 1},
+    {"two names that differ in letter case", {}, "book\n  Para\n  para\n",
+     "3:3: error: element 'para' is declared twice: SGML does not tell upper from lower case in names, so "
+     "names that differ only in case are one element\n", 1},
+    {"an empty connector", {"-S''"}, "book\n  a\n  b\n",
+     "1:1: warning: the connector set with -S is empty: the names of children without marks run together "
+     "(the shell took the quotes of -S'|'? write \"-S'|'\")\n", 0},
+    {"-P without a p element", {"-P"}, "book\n  a\n",
+     "1:1: warning: -P makes a blank line start a 'p' element, but the outline has no element 'p'\n", 0},
+    {"a single-quoted text for the AWK program", {"-W"}, "book\n<ENTITIES>\ncopy '(c)'\n",
+     "3:6: error: the text of entity 'copy' is in single quotes, which begin no string in AWK: every awk "
+     "rejects the program; write it in double quotes\n", 1},
+    {"a TAB stops the run", {}, "book\n  a\tb\n",
+     "2:4: error: a TAB character: description lines take blanks only, and the run stops at this line\n", 1},
+    {"a default outside its group", {}, "book\n  a\n<ATTRIBUTES>\na\n  type (x|y) z\n",
+     "5:14: warning: the default 'z' is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value\n"
+     "5:14: error: the default of an attribute of 'a' is not one of the values of its group\n", 1},
+};
+
+std::string with_file_names(const std::string& findings) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < findings.size()) {
+    const std::size_t end = findings.find('\n', at);
+    out += "m.skm:" + findings.substr(at, end - at + 1);
+    at = end + 1;
+  }
+  return out;
+}
+
+class check_mistakes : public ::testing::TestWithParam<mistake> {};
+
+TEST_P(check_mistakes, are_found_at_their_lines) {
+  const mistake& row = GetParam();
+  scratch_folder folder;
+  write_file(folder.work / "m.skm", row.description);
+  run_request request;
+  request.program = SKELMAR_PATH;
+  request.name = "skelmar";
+  request.args = row.options;
+  request.args.push_back("--check");
+  request.args.push_back("m.skm");
+  const run_result result = run_program(folder, request);
+  EXPECT_EQ(result.err, with_file_names(row.findings)) << row.what;
+  EXPECT_EQ(result.out, "") << row.what;
+  EXPECT_EQ(result.status, row.status) << row.what;
+  EXPECT_TRUE(fs::exists(folder.work / "m.skm"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.work), fs::directory_iterator()), 1) << "a file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(table, check_mistakes, ::testing::ValuesIn(mistakes));
+
+}  // namespace
