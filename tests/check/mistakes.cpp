@@ -100,6 +100,13 @@ TEST_P(check_mistakes, are_found_at_their_lines) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.work), fs::directory_iterator()), 1) << "a file was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(table, check_mistakes, ::testing::ValuesIn(mistakes));
+std::string row_name(const ::testing::TestParamInfo<mistake>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c)
+    name += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, check_mistakes, ::testing::ValuesIn(mistakes), row_name);
 
 }  // namespace
