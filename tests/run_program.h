@@ -1,7 +1,9 @@
 // What the tests that start our programs as processes share: a scratch folder, files in it, and
 // one run of a program there with its standard output, standard error, status and peak memory
 // caught. GOLDEN_WRAPPER (for example "valgrind -q --error-exitcode=99") runs the program under
-// a tool, which finds it on PATH, so that its argv[0] stays the bare name.
+// a tool, which finds it on PATH, so that its argv[0] stays the bare name. A request can also
+// set what a run inherits (limits, ignored signals, closed standard descriptors, a umask, the
+// user), and start_program/finish_program let a test act on the program while it runs.
 #pragma once
 
 #include <chrono>
@@ -10,10 +12,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +73,19 @@ struct scratch_folder {
   scratch_folder& operator=(const scratch_folder&) = delete;
 };
 
+// A limit put on the run with setrlimit, soft and hard alike.
+struct resource_limit {
+  int resource;  // RLIMIT_FSIZE, ...
+  rlim_t value;
+};
+
+// The user a run is switched to (groups cleared) before the program starts; the files of its
+// standard output and error are opened before the switch.
+struct user_ids {
+  uid_t uid;
+  gid_t gid;
+};
+
 struct run_request {
   std::string program;  // path of the program
   std::string name;     // its argv[0]
@@ -76,19 +94,43 @@ struct run_request {
   std::vector<std::string> env;  // NAME=VALUE, set for the run
   bool wrapped = true;           // run under GOLDEN_WRAPPER when it is set
   std::chrono::seconds patience = std::chrono::seconds(120);  // only a hang gets near it
+  // What only some tests need; the defaults leave the run as above.
+  std::string stdout_path;        // empty: the scratch folder's "stdout"
+  std::string stderr_path;        // empty: the scratch folder's "stderr"
+  bool stdout_broken_pipe = false;  // standard output a pipe whose reader is gone
+  std::vector<int> closed_descriptors;  // left closed for the program, e.g. 0 for <&-
+  std::vector<int> ignored_signals;     // SIG_IGN, which the program inherits
+  std::vector<resource_limit> limits;
+  std::optional<mode_t> creation_mask;  // the umask; none: the test's own
+  std::optional<user_ids> user;         // none: the test's own user
 };
 
 struct run_result {
-  int status = -1;
+  int status = -1;        // the exit status, or 128 + the signal that ended the run
+  int signal_number = 0;  // the signal that ended the run, or 0
   bool timed_out = false;
   std::string out;
   std::string err;
   long max_rss_kib = 0;  // the largest resident size among the run's processes
 };
 
-inline run_result run_program(const scratch_folder& folder, const run_request& request) {
-  const fs::path out_path = folder.scratch / "stdout";
-  const fs::path err_path = folder.scratch / "stderr";
+// A program started by start_program and not yet waited for.
+struct running_program {
+  pid_t pid = -1;
+  fs::path out_path;  // empty: a pipe, nothing to read back
+  fs::path err_path;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+// Starts the run in folder.work and returns at once: a test can signal running.pid before it
+// calls finish_program. A set-up step that fails in the child ends it with status 127.
+inline running_program start_program(const scratch_folder& folder, const run_request& request) {
+  running_program running;
+  running.out_path = request.stdout_broken_pipe ? fs::path()
+                     : request.stdout_path.empty() ? folder.scratch / "stdout"
+                                                   : fs::path(request.stdout_path);
+  running.err_path = request.stderr_path.empty() ? folder.scratch / "stderr" : fs::path(request.stderr_path);
+  running.deadline = std::chrono::steady_clock::now() + request.patience;
   std::vector<std::string> argv_text;
   const char* wrapper = request.wrapped ? std::getenv("GOLDEN_WRAPPER") : nullptr;
   if (wrapper) argv_text = split_blanks(wrapper);
@@ -96,50 +138,81 @@ inline run_result run_program(const scratch_folder& folder, const run_request& r
   const std::string program = wrapped ? argv_text.front() : request.program;
   argv_text.push_back(request.name);
   argv_text.insert(argv_text.end(), request.args.begin(), request.args.end());
+  int pipe_ends[2] = {-1, -1};
+  if (request.stdout_broken_pipe && pipe(pipe_ends) != 0) return running;
 
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.work.c_str()) != 0) _exit(127);
-    int in = open(request.stdin_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const std::string& assignment : request.env) {
-      std::size_t eq = assignment.find('=');
-      setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
+  running.pid = fork();
+  if (running.pid != 0) {
+    if (pipe_ends[0] >= 0) {
+      close(pipe_ends[0]);
+      close(pipe_ends[1]);
     }
-    if (wrapped) {
-      std::string path = fs::path(request.program).parent_path().string();
-      if (const char* old_path = std::getenv("PATH")) path += std::string(":") + old_path;
-      setenv("PATH", path.c_str(), 1);
-    }
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
+    return running;
   }
+  if (chdir(folder.work.c_str()) != 0) _exit(127);
+  int in = open(request.stdin_path.c_str(), O_RDONLY);
+  int out = request.stdout_broken_pipe ? pipe_ends[1]
+                                       : open(running.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open(running.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0) _exit(127);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (request.stdout_broken_pipe) close(pipe_ends[0]);  // no reader left
+  for (int signal_number : request.ignored_signals) signal(signal_number, SIG_IGN);
+  for (int descriptor : request.closed_descriptors) close(descriptor);
+  for (const resource_limit& limit : request.limits) {
+    struct rlimit value {};
+    value.rlim_cur = value.rlim_max = limit.value;
+    if (setrlimit(limit.resource, &value) != 0) _exit(127);
+  }
+  if (request.creation_mask) umask(*request.creation_mask);
+  for (const std::string& assignment : request.env) {
+    std::size_t eq = assignment.find('=');
+    setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
+  }
+  if (wrapped) {
+    std::string path = fs::path(request.program).parent_path().string();
+    if (const char* old_path = std::getenv("PATH")) path += std::string(":") + old_path;
+    setenv("PATH", path.c_str(), 1);
+  }
+  if (request.user) {
+    if (setgroups(0, nullptr) != 0 || setgid(request.user->gid) != 0 || setuid(request.user->uid) != 0)
+      _exit(127);
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execvp(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// Waits for the run (killing it at its deadline) and reads back what it wrote.
+inline run_result finish_program(const running_program& running) {
   run_result result;
-  const auto deadline = std::chrono::steady_clock::now() + request.patience;
+  if (running.pid < 0) return result;
   int wait_status = 0;
   struct rusage usage {};
-  while (wait4(child, &wait_status, WNOHANG, &usage) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      wait4(child, &wait_status, 0, &usage);
+  while (wait4(running.pid, &wait_status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() > running.deadline) {
+      kill(running.pid, SIGKILL);
+      wait4(running.pid, &wait_status, 0, &usage);
       result.timed_out = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (WIFSIGNALED(wait_status)) result.signal_number = WTERMSIG(wait_status);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   result.max_rss_kib = usage.ru_maxrss;
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
+  // Only files are read back: a device such as /dev/full given as the output is not.
+  if (fs::is_regular_file(running.out_path)) result.out = read_file(running.out_path);
+  if (fs::is_regular_file(running.err_path)) result.err = read_file(running.err_path);
   return result;
+}
+
+inline run_result run_program(const scratch_folder& folder, const run_request& request) {
+  return finish_program(start_program(folder, request));
 }
 
 }  // namespace run_program_test

@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "compare_text.h"
 #include "run_program.h"
+#include "skelmar_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +27,13 @@ namespace {
 
 using run_program_test::read_file;
 using run_program_test::run_result;
+using run_program_test::same_text;
 using run_program_test::scratch_folder;
 using run_program_test::write_file;
+using skelmar_texts::banner;
+using skelmar_texts::dtd_end;
+using skelmar_texts::dtd_start;
+using skelmar_texts::end_of_run;
 
 // ---- running the program ----------------------------------------------------------------------
 
@@ -39,19 +46,6 @@ run_result run_skelmar(const scratch_folder& folder, const std::vector<std::stri
   request.args = args;
   request.env = {"LC_ALL=C.UTF-8"};
   return run_program_test::run_program(folder, request);
-}
-
-// Compares two texts that may be megabytes long: a difference is shown by its offset and the
-// bytes around it, not by printing both texts whole.
-testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  const std::size_t from = at > 40 ? at - 40 : 0;
-  return testing::AssertionFailure()
-         << "lengths " << actual.size() << " (actual) and " << expected.size()
-         << " (expected), first difference at byte " << at << "\n  actual:   \""
-         << actual.substr(from, 120) << "\"\n  expected: \"" << expected.substr(from, 120) << "\"";
 }
 
 // ---- what a row is -----------------------------------------------------------------------------
@@ -99,33 +93,7 @@ void PrintTo(const row& r, std::ostream* os) { *os << r.name; }
 
 // ---- texts that many rows share, written out from the format rules (default tag width 8) -------
 
-const std::string banner = "\nSKELMAR V2.3\nMar 07 1995\n\n";
-const std::string end_of_run = "End of run.\n";
 const std::string model_too_big = "create_content_model: Content Model too big!\nelement: %doctype;\n";
-
-// The DTD up to its first element declaration, for the document element doc.
-std::string dtd_start(const std::string& doc) {
-  return "<!DOCTYPE " + doc + "  [ \n"
-         "<!-- \n"
-         "     Skeleton DTD created by SKELMAR. \n"
-         "\n"
-         "     CAUTION: This DTD probably needs editing before use!!!\n"
-         "-->\n"
-         "\n"
-         "                <!-- ENTITIES    -->\n"
-         "<!ENTITY % doctype \"" + doc + "\"\t-- Document type GI -->\n"
-         "\n"
-         "\n"
-         "                <!-- ELEMENTS    -->\n"
-         "<!--      ELEMENTS       MIN  CONTENT -->\n";
-}
-
-// The DTD after the last element declaration, with no attributes.
-const std::string dtd_end =
-    "\n"
-    "                <!-- ATTRIBUTES  -->\n"
-    "<!--      ELEMENT        NAME         VALUE          DEFAULT -->\n"
-    "]>\n";
 
 // The entity section alone (-X), for the document element doc.
 std::string entities_start(const std::string& doc) {

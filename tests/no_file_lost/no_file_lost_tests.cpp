@@ -19,37 +19,32 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "compare_text.h"
 #include "run_program.h"
+#include "skelmar_texts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using run_program_test::read_file;
+using run_program_test::run_request;
+using run_program_test::run_result;
+using run_program_test::running_program;
+using run_program_test::same_text;
 using run_program_test::scratch_folder;
+using run_program_test::start_program;
 using run_program_test::write_file;
+using skelmar_texts::banner;
+using skelmar_texts::dtd_end;
+using skelmar_texts::dtd_start;
+using skelmar_texts::end_of_run;
 
 // ---- the expected texts (default tag width 8) -------------------------------------------------
-
-const std::string banner = "\nSKELMAR V2.3\nMar 07 1995\n\n";
-const std::string end_of_run = "End of run.\n";
-
-std::string dtd_header(const std::string& doc) {
-  return "<!DOCTYPE " + doc + "  [ \n<!-- \n     Skeleton DTD created by SKELMAR. \n\n" +
-         "     CAUTION: This DTD probably needs editing before use!!!\n-->\n" +
-         "\n                <!-- ENTITIES    -->\n<!ENTITY % doctype \"" + doc +
-         "\"\t-- Document type GI -->\n\n" +
-         "\n                <!-- ELEMENTS    -->\n<!--      ELEMENTS       MIN  CONTENT -->\n";
-}
-
-const std::string dtd_footer =
-    "\n                <!-- ATTRIBUTES  -->\n"
-    "<!--      ELEMENT        NAME         VALUE          DEFAULT -->\n]>\n";
 
 std::string element_decl(const std::string& name, const std::string& model) {
   const std::size_t pad = name.size() < 14 ? 14 - name.size() : 0;
@@ -62,9 +57,9 @@ std::string entity_line(const std::string& name, const std::string& model) {
 
 // The description most rows start from: book holds the parameter entity part (of p) and title.
 const std::string book_skm = "book\n  %part\n    p\n  title\n";
-const std::string book_dtd = dtd_header("book") + element_decl("%doctype;", "(%part;,title)") +
+const std::string book_dtd = dtd_start("book") + element_decl("%doctype;", "(%part;,title)") +
                              element_decl("p", "(#PCDATA)") + element_decl("title", "(#PCDATA)") +
-                             dtd_footer;
+                             dtd_end;
 const std::string book_ent = entity_line("part", "(p)");
 
 // What the folder held before the run: a DTD edited by hand and an entity file.
@@ -73,15 +68,9 @@ const std::string old_ent = "<!ENTITY % old \"(kept)\" >\n";
 
 // ---- starting skelmar ---------------------------------------------------------------------------
 
-std::string unprivileged_user() {
-  if (geteuid() != 0) return "";  // already unprivileged: the runs keep this user
-  if (getpwnam("nobody") == nullptr) return "-";
-  for (const char* tool : {"/usr/bin/setpriv", "/bin/setpriv"})
-    if (access(tool, X_OK) == 0) return tool;
-  return "-";
-}
-
-bool can_run_unprivileged() { return unprivileged_user() != "-"; }
+// The runs that must not be root run as nobody when the tests run as root, and as the tests'
+// own user otherwise.
+bool can_run_unprivileged() { return geteuid() != 0 || getpwnam("nobody") != nullptr; }
 
 uid_t nobody_uid() { return geteuid() == 0 ? getpwnam("nobody")->pw_uid : geteuid(); }
 gid_t nobody_gid() { return geteuid() == 0 ? getpwnam("nobody")->pw_gid : getegid(); }
@@ -91,104 +80,29 @@ void hand_over(const fs::path& path) {
   if (chown(path.c_str(), nobody_uid(), nobody_gid()) != 0) ADD_FAILURE() << "chown " << path;
 }
 
-struct launch {
-  std::vector<std::string> args;
-  bool unprivileged = false;       // as nobody when the tests run as root
-  long file_size_limit = 0;        // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; 0: none
-  bool close_standard_in = false;  // <&-
-  bool close_standard_out = false; // >&-
-  bool close_standard_error = false;  // 2>&-
-  std::string standard_out;        // a file for standard output; empty: the scratch file
-  bool standard_out_broken_pipe = false;  // a pipe whose reader is gone, SIGPIPE ignored
-};
-
-launch plain(std::vector<std::string> args) {
-  launch how;
-  how.args = std::move(args);
-  return how;
+// A run of the built skelmar with args, standard input from /dev/null, LC_ALL=C.UTF-8 and umask
+// 022, never under GOLDEN_WRAPPER: the signals, limits and users of these runs are for skelmar
+// itself. unprivileged: as nobody when the tests run as root.
+run_request skelmar_request(std::vector<std::string> args, bool unprivileged = false) {
+  run_request request;
+  request.program = SKELMAR_PATH;
+  request.name = "skelmar";
+  request.args = std::move(args);
+  request.env = {"LC_ALL=C.UTF-8"};
+  request.wrapped = false;
+  request.creation_mask = 022;
+  if (unprivileged && geteuid() == 0) request.user = run_program_test::user_ids{nobody_uid(), nobody_gid()};
+  return request;
 }
 
-struct outcome {
-  int exit_code = -1;    // the status of a run that ended by itself
-  int signal_number = 0; // the signal that ended it, or 0
-  std::string out;
-  std::string err;
-};
-
-pid_t start_skelmar(const scratch_folder& folder, const launch& how) {
-  const std::string out_path = (folder.scratch / "stdout").string();
-  const std::string err_path = (folder.scratch / "stderr").string();
-  int pipe_ends[2] = {-1, -1};
-  if (how.standard_out_broken_pipe && pipe(pipe_ends) != 0) return -1;
-  std::vector<std::string> argv_text;
-  const std::string user = how.unprivileged ? unprivileged_user() : "";
-  if (!user.empty()) {
-    argv_text = {user, "--reuid=" + std::to_string(nobody_uid()),
-                 "--regid=" + std::to_string(nobody_gid()), "--clear-groups", "--"};
-  }
-  argv_text.push_back(SKELMAR_PATH);
-  argv_text.insert(argv_text.end(), how.args.begin(), how.args.end());
-  pid_t child = fork();
-  if (child != 0) {
-    if (pipe_ends[0] >= 0) {
-      close(pipe_ends[0]);
-      close(pipe_ends[1]);
-    }
-    return child;
-  }
-  if (chdir(folder.work.c_str()) != 0) _exit(127);
-  int in = open("/dev/null", O_RDONLY);
-  const std::string out_name = how.standard_out.empty() ? out_path : how.standard_out;
-  int out = how.standard_out_broken_pipe ? pipe_ends[1] : open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0) _exit(127);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(err, 2);
-  if (how.standard_out_broken_pipe) {
-    close(pipe_ends[0]);  // no reader left
-    signal(SIGPIPE, SIG_IGN);
-  }
-  if (how.close_standard_in) close(0);
-  if (how.close_standard_out) close(1);
-  if (how.close_standard_error) close(2);
-  if (how.file_size_limit > 0) {
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(how.file_size_limit);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-  }
-  umask(022);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  _exit(127);
-}
-
-outcome wait_for_skelmar(const scratch_folder& folder, pid_t child) {
-  outcome result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "the run did not end";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal_number = WTERMSIG(status);
-  result.out = read_file(folder.scratch / "stdout");
-  result.err = read_file(folder.scratch / "stderr");
+run_result finish_skelmar(const running_program& running) {
+  const run_result result = run_program_test::finish_program(running);
+  if (result.timed_out) ADD_FAILURE() << "the run did not end";
   return result;
 }
 
-outcome run_skelmar(const scratch_folder& folder, const launch& how) {
-  return wait_for_skelmar(folder, start_skelmar(folder, how));
+run_result run_skelmar(const scratch_folder& folder, const run_request& request) {
+  return finish_skelmar(start_program(folder, request));
 }
 
 // Every name under the folder, sub-folders included, relative to it.
@@ -203,17 +117,6 @@ std::string show(const std::set<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += " " + name;
   return text;
-}
-
-testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  const std::size_t from = at > 40 ? at - 40 : 0;
-  return testing::AssertionFailure()
-         << "lengths " << actual.size() << " (actual) and " << expected.size()
-         << " (expected), first difference at byte " << at << "\n  actual:   \""
-         << actual.substr(from, 120) << "\"\n  expected: \"" << expected.substr(from, 120) << "\"";
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -440,22 +343,23 @@ TEST_P(failed_run, leaves_the_old_files_and_no_stray_file) {
   }
   if (f.prepare) f.prepare(work);
 
-  launch how;
-  how.args = f.args;
-  how.unprivileged = f.unprivileged;
-  how.file_size_limit = f.file_size_limit;
-  outcome result;
+  run_request request = skelmar_request(f.args, f.unprivileged);
+  if (f.file_size_limit > 0) {
+    request.limits = {{RLIMIT_FSIZE, static_cast<rlim_t>(f.file_size_limit)}};
+    request.ignored_signals = {SIGXFSZ};
+  }
+  run_result result;
   if (f.signal_number) {
-    pid_t child = start_skelmar(folder, how);
+    const running_program child = start_program(folder, request);
     ASSERT_TRUE(wait_for_temporary(work)) << "no temporary appeared";
-    kill(child, f.signal_number);
-    result = wait_for_skelmar(folder, child);
+    kill(child.pid, f.signal_number);
+    result = finish_skelmar(child);
     ASSERT_EQ(result.signal_number, f.signal_number)
-        << "the run was not ended by the signal (exit status " << result.exit_code << ")";
+        << "the run was not ended by the signal (exit status " << result.status << ")";
   } else {
-    result = run_skelmar(folder, how);
+    result = run_skelmar(folder, request);
     EXPECT_EQ(result.signal_number, 0);
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(same_text(result.out, f.out)) << "standard output";
     EXPECT_TRUE(same_text(result.err, f.err)) << "standard error";
   }
@@ -481,12 +385,12 @@ TEST(failed_run, no_memory_at_any_allocation_leaves_the_old_files) {
   for (; n < most_allocations; ++n) {
     write_file(work / "book.dtd", old_dtd);
     write_file(work / "entity.ent", old_ent);
-    run_program_test::run_request request;
+    run_request request;
     request.program = ALLOC_FAIL_SKELMAR;
     request.name = "skelmar";
     request.args = {"-G", "-V", "book"};
     request.env = {"SKELMAR_FAIL_AT=" + std::to_string(n)};
-    const run_program_test::run_result result = run_program_test::run_program(folder, request);
+    const run_result result = run_program_test::run_program(folder, request);
     if (result.status == 0) break;  // n is past the last allocation
     ASSERT_EQ(result.status, 1) << "allocation " << n;
     ASSERT_EQ(read_file(work / "book.dtd"), old_dtd) << "allocation " << n;
@@ -515,18 +419,15 @@ TEST(closed_descriptors, keep_the_banner_and_the_warnings_out_of_the_files) {
   for (int closed = 0; closed < 2; ++closed) {
     good_folder g;
     write_file(g.work / "book.skm", book_skm + "  title\n");
-    launch how;
-    how.args = {"-G", "book"};
-    how.close_standard_in = true;
-    how.close_standard_error = true;
-    how.close_standard_out = closed == 1;
-    const outcome result = run_skelmar(g.folder, how);
-    EXPECT_EQ(result.exit_code, 0) << (closed ? "<&- >&- 2>&-" : "<&- 2>&-");
+    run_request request = skelmar_request({"-G", "book"});
+    request.closed_descriptors = closed == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2};
+    const run_result result = run_skelmar(g.folder, request);
+    EXPECT_EQ(result.status, 0) << (closed ? "<&- >&- 2>&-" : "<&- 2>&-");
     EXPECT_EQ(result.out, closed ? "" : banner + end_of_run);
     EXPECT_TRUE(same_text(read_file(g.work / "book.dtd"),
-                          dtd_header("book") + element_decl("%doctype;", "(%part;,title,title)") +
+                          dtd_start("book") + element_decl("%doctype;", "(%part;,title,title)") +
                               element_decl("p", "(#PCDATA)") + element_decl("title", "(#PCDATA)") +
-                              dtd_footer));
+                              dtd_end));
     EXPECT_EQ(read_file(g.work / "entity.ent"), book_ent);
     EXPECT_EQ(show(list_folder(g.work)), " book.dtd book.skm entity.ent");
   }
@@ -541,14 +442,14 @@ TEST(concurrent_runs, leave_each_file_whole_from_one_of_them) {
   for (int run = 0; run < 2; ++run) {
     const std::string letter = run == 0 ? "a" : "b";
     description[run] = "book\n";
-    dtd[run] = dtd_header("book") + element_decl("%doctype;", "(#PCDATA)");
+    dtd[run] = dtd_start("book") + element_decl("%doctype;", "(#PCDATA)");
     for (int i = 0; i < lines; ++i) {
       const std::string child = letter + std::to_string(i);
       description[run] += "%" + letter + "p" + std::to_string(i) + "\n  " + child + "\n";
       dtd[run] += element_decl(child, "(#PCDATA)");
       entities[run] += entity_line(letter + "p" + std::to_string(i), "(" + child + ")");
     }
-    dtd[run] += dtd_footer;
+    dtd[run] += dtd_end;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     good_folder g;
@@ -557,15 +458,14 @@ TEST(concurrent_runs, leave_each_file_whole_from_one_of_them) {
     write_file(g.work / "out.dtd", old_dtd);
     write_file(g.work / "entity.ent", old_ent);
     fs::create_directory(g.folder.scratch / "b");
-    launch first;
-    first.args = {"-G", "a", "out.dtd"};
-    launch second;
-    second.args = {"-G", "b", "out.dtd"};
-    second.standard_out = (g.folder.scratch / "b" / "stdout").string();
-    pid_t one = start_skelmar(g.folder, first);
-    pid_t two = start_skelmar(g.folder, second);
-    EXPECT_EQ(wait_for_skelmar(g.folder, one).exit_code, 0);
-    EXPECT_EQ(wait_for_skelmar(g.folder, two).exit_code, 0);
+    const run_request first = skelmar_request({"-G", "a", "out.dtd"});
+    run_request second = skelmar_request({"-G", "b", "out.dtd"});
+    second.stdout_path = (g.folder.scratch / "b" / "stdout").string();
+    second.stderr_path = (g.folder.scratch / "b" / "stderr").string();
+    const running_program one = start_program(g.folder, first);
+    const running_program two = start_program(g.folder, second);
+    EXPECT_EQ(finish_skelmar(one).status, 0);
+    EXPECT_EQ(finish_skelmar(two).status, 0);
     const std::string out = read_file(g.work / "out.dtd");
     const std::string ent = read_file(g.work / "entity.ent");
     EXPECT_TRUE(out == dtd[0] || out == dtd[1]) << "out.dtd is from neither run, " << out.size() << " bytes";
@@ -583,10 +483,8 @@ TEST(symbolic_link_output, stays_a_link_and_its_target_is_replaced) {
     write_file(g.work / "real" / "target.dtd", old_dtd);
     fs::create_symlink("real/target.dtd", g.work / "book.dtd");
     fs::create_symlink("book.dtd", g.work / "second.link");
-    launch how;
-    how.args = {"book", "second.link"};
-    const outcome result = run_skelmar(g.folder, how);
-    EXPECT_EQ(result.exit_code, fails ? 1 : 0);
+    const run_result result = run_skelmar(g.folder, skelmar_request({"book", "second.link"}));
+    EXPECT_EQ(result.status, fails ? 1 : 0);
     EXPECT_TRUE(fs::is_symlink(g.work / "book.dtd"));
     EXPECT_TRUE(fs::is_symlink(g.work / "second.link"));
     EXPECT_EQ(fs::read_symlink(g.work / "book.dtd"), "real/target.dtd");
@@ -601,8 +499,8 @@ TEST(symbolic_link_output, to_a_missing_file_makes_the_file) {
   good_folder g;
   fs::create_directory(g.work / "real");
   fs::create_symlink("real/target.dtd", g.work / "book.dtd");
-  const outcome result = run_skelmar(g.folder, plain({"book"}));
-  EXPECT_EQ(result.exit_code, 0);
+  const run_result result = run_skelmar(g.folder, skelmar_request({"book"}));
+  EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(fs::is_symlink(g.work / "book.dtd"));
   EXPECT_EQ(read_file(g.work / "real" / "target.dtd"), book_dtd);
   EXPECT_EQ(show(list_folder(g.work)), " book.dtd book.skm real real/target.dtd");
@@ -619,16 +517,14 @@ TEST(permissions, are_kept_by_the_replaced_files) {
   for (const char* name : {"", "book.skm", "book.dtd", "entity.ent"}) hand_over(g.work / name);
   fs::permissions(g.work / "book.dtd", fs::perms(0640));
   fs::permissions(g.work / "entity.ent", fs::perms(0604));
-  launch how;
-  how.args = {"-G", "book"};
-  how.unprivileged = true;
-  EXPECT_EQ(run_skelmar(g.folder, how).exit_code, 0);
+  run_request request = skelmar_request({"-G", "book"}, true);
+  EXPECT_EQ(run_skelmar(g.folder, request).status, 0);
   EXPECT_EQ(mode_of(g.work / "book.dtd") & 07777, 0640u);
   EXPECT_EQ(mode_of(g.work / "entity.ent") & 07777, 0604u);
   EXPECT_EQ(read_file(g.work / "book.dtd"), book_dtd);
   EXPECT_EQ(read_file(g.work / "entity.ent"), book_ent);
-  how.args = {"book", "new.dtd"};
-  EXPECT_EQ(run_skelmar(g.folder, how).exit_code, 0);
+  request.args = {"book", "new.dtd"};
+  EXPECT_EQ(run_skelmar(g.folder, request).status, 0);
   EXPECT_EQ(mode_of(g.work / "new.dtd") & 07777, 0644u);
   EXPECT_EQ(show(list_folder(g.work)), " book.dtd book.skm entity.ent new.dtd");
 }
@@ -640,7 +536,7 @@ TEST(permissions, keep_owner_and_group_when_run_as_root) {
   write_file(g.work / "book.dtd", old_dtd);
   hand_over(g.work / "book.dtd");
   fs::permissions(g.work / "book.dtd", fs::perms(0640));
-  EXPECT_EQ(run_skelmar(g.folder, plain({"book"})).exit_code, 0);
+  EXPECT_EQ(run_skelmar(g.folder, skelmar_request({"book"})).status, 0);
   struct stat status {};
   ASSERT_EQ(stat((g.work / "book.dtd").c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, nobody_uid());
@@ -660,10 +556,7 @@ TEST(permissions, writable_file_in_a_closed_folder_is_written_in_place) {
   fs::permissions(g.work / "ro", fs::perms(0555));
   struct stat before {};
   ASSERT_EQ(stat((g.work / "ro" / "book.dtd").c_str(), &before), 0);
-  launch how;
-  how.args = {"book", "ro/book.dtd"};
-  how.unprivileged = true;
-  EXPECT_EQ(run_skelmar(g.folder, how).exit_code, 0);
+  EXPECT_EQ(run_skelmar(g.folder, skelmar_request({"book", "ro/book.dtd"}, true)).status, 0);
   EXPECT_EQ(read_file(g.work / "ro" / "book.dtd"), book_dtd);
   struct stat after {};
   ASSERT_EQ(stat((g.work / "ro" / "book.dtd").c_str(), &after), 0);
@@ -674,8 +567,8 @@ TEST(permissions, writable_file_in_a_closed_folder_is_written_in_place) {
 // /dev/null as the output stays the device.
 TEST(devices, dev_null_as_output_stays_a_device) {
   good_folder g;
-  const outcome result = run_skelmar(g.folder, plain({"-G", "book", "/dev/null"}));
-  EXPECT_EQ(result.exit_code, 0);
+  const run_result result = run_skelmar(g.folder, skelmar_request({"-G", "book", "/dev/null"}));
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, banner + end_of_run);
   EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
   EXPECT_EQ(read_file(g.work / "entity.ent"), book_ent);
@@ -686,14 +579,15 @@ TEST(devices, dev_null_as_output_stays_a_device) {
 TEST(console, a_write_error_on_standard_output_is_reported) {
   for (bool pipe : {false, true}) {
     good_folder g;
-    launch how;
-    how.args = {"-G", "book"};
-    if (pipe)
-      how.standard_out_broken_pipe = true;
-    else
-      how.standard_out = "/dev/full";
-    const outcome result = run_skelmar(g.folder, how);
-    EXPECT_EQ(result.exit_code, 1);
+    run_request request = skelmar_request({"-G", "book"});
+    if (pipe) {
+      request.stdout_broken_pipe = true;
+      request.ignored_signals = {SIGPIPE};
+    } else {
+      request.stdout_path = "/dev/full";
+    }
+    const run_result result = run_skelmar(g.folder, request);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, std::string("skelmar: write error on standard output: ") +
                               (pipe ? "Broken pipe" : "No space left on device") + "\n");
     EXPECT_EQ(read_file(g.work / "book.dtd"), book_dtd);
