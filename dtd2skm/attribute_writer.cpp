@@ -1,0 +1,17 @@
+// <ATTRIBUTES>: a block per element, one indented line per attribute with its declared value
+// and its default as a DTD writes them.
+#include <string>
+
+#include "description.h"
+
+void write_attribute_section(const dtd_model& model, std::string& out) {
+  if (model.attribute_order.empty()) return;
+  out += "<ATTRIBUTES>\n";
+  for (const std::string& element : model.attribute_order) {
+    auto found = model.attributes.find(element);
+    if (found == model.attributes.end() || found->second.empty()) continue;
+    out += element + "\n";
+    for (const attribute_decl& attribute : found->second)
+      out += "  " + attribute.name + " " + attribute.declared_value + " " + attribute.default_value + "\n";
+  }
+}

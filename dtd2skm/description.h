@@ -1,0 +1,37 @@
+// The writers of the description file. Each appends one section to `out`; notes about what the
+// description cannot say exactly go to standard error through write_note.
+#ifndef DTD2SKM_DESCRIPTION_H
+#define DTD2SKM_DESCRIPTION_H
+
+#include <string>
+
+#include "dtd_model.h"
+
+extern const char* program_name;  // the name the notes and messages begin with (main)
+
+// notes.cpp: "dtd2skm: SUBJECT: TEXT" on standard error.
+void write_note(const std::string& subject, const std::string& text);
+
+// model_text.cpp: a content model written as a DTD writes it, "(a|b)*".
+std::string write_model(const content_token& token);
+
+// literals.cpp: texts written as literals that a description line can hold.
+std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter);
+std::string write_minimum_literal(const std::string& text);
+
+// header_writer.cpp: the comment lines at the top.
+void write_header(const dtd_model& model, const std::string& file, const std::string& root, std::string& out);
+// outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach.
+void write_outline(const dtd_model& model, const std::string& root, std::string& out);
+// attribute_writer.cpp: <ATTRIBUTES>, one block per element.
+void write_attribute_section(const dtd_model& model, std::string& out);
+// entity_writer.cpp: <ENTITIES>, the internal text entities.
+void write_entity_section(const dtd_model& model, std::string& out);
+// minimization_writer.cpp: <MINIMIZATION>, a line per declared element.
+void write_minimization_section(const dtd_model& model, std::string& out);
+// declaration_writer.cpp: <DECLARATIONS>, what the outline and the other sections cannot say.
+void write_declaration_section(const dtd_model& model, std::string& out);
+// entity_writer.cpp: whether <ENTITIES> takes the entity (else <DECLARATIONS> does).
+bool is_plain_text_entity(const entity_decl& entity);
+
+#endif

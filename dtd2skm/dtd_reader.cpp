@@ -1,0 +1,624 @@
+// The one file that talks to the SGML parser library. It runs the parser the way its own
+// validating front end does (catalogs from -c and SGML_CATALOG_FILES, the SGML declaration that
+// the catalogs name, parameter entities and marked sections resolved), stops at the end of the
+// prolog, and copies what the DTD declares into a dtd_model.
+#include "dtd_reader.h"
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <config.h>  // first: the library headers depend on its settings
+#include <ParserApp.h>
+#include <Dtd.h>
+#include <ElementType.h>
+#include <ContentToken.h>
+#include <Attribute.h>
+#include <Entity.h>
+#include <Notation.h>
+#include <ShortReferenceMap.h>
+#include <Syntax.h>
+#include <Markup.h>
+#include <Event.h>
+#include <Text.h>
+#include <Location.h>
+#include <ExtendEntityManager.h>
+
+using namespace OpenSP;
+
+namespace {
+
+// Characters: names become UTF-8, letters folded to lower case when the declaration folds them.
+void append_utf8(std::string& out, unsigned long c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string to_name(const StringC& s, bool fold) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    unsigned long c = s[i];
+    if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+std::string to_plain(const StringC& s) { return to_name(s, false); }
+
+char_text to_text(const StringC& s) {
+  char_text out;
+  for (size_t i = 0; i < s.size(); i++) out += static_cast<char32_t>(s[i]);
+  return out;
+}
+
+StringC to_stringc(const std::string& s) {
+  StringC out;
+  for (unsigned char c : s) out += Char(c);
+  return out;
+}
+
+// A literal for a declaration: the quote that the text does not hold, the other one and the
+// characters that would be read as markup or that a description line cannot hold as references.
+std::string write_reference(unsigned long c) { return "&#" + std::to_string(c) + ";"; }
+
+char choose_quote(const char_text& text) {
+  bool has_double = text.find(U'"') != char_text::npos;
+  bool has_single = text.find(U'\'') != char_text::npos;
+  return has_double && !has_single ? '\'' : '"';
+}
+
+void append_literal_char(std::string& out, char32_t c, char quote) {
+  if (c == static_cast<char32_t>(quote) || c == U'&' || c < 32 || c > 126) {
+    out += write_reference(c);
+    return;
+  }
+  out += static_cast<char>(c);
+}
+
+// An attribute value literal rebuilt from the parsed text: entity references stay references, the
+// rest is written character by character.
+std::string write_attribute_literal(const Text& text, bool fold_entities) {
+  char_text plain = to_text(text.string());
+  char quote = choose_quote(plain);
+  std::string out(1, quote);
+  TextIter iter(text);
+  TextItem::Type type;
+  const Char* chars;
+  size_t length;
+  const Location* location;
+  int depth = 0;
+  while (iter.next(type, chars, length, location)) {
+    const StringC* entity_name =
+        location && !location->origin().isNull() ? location->origin()->entityName() : nullptr;
+    switch (type) {
+      case TextItem::entityStart:
+        if (depth++ == 0 && entity_name) out += "&" + to_name(*entity_name, fold_entities) + ";";
+        break;
+      case TextItem::entityEnd:
+        depth--;
+        break;
+      case TextItem::cdata:
+      case TextItem::sdata:
+        if (depth == 0 && entity_name) out += "&" + to_name(*entity_name, fold_entities) + ";";
+        break;
+      case TextItem::data:
+      case TextItem::nonSgml:
+        if (depth == 0)
+          for (size_t i = 0; i < length; i++) append_literal_char(out, chars[i], quote);
+        break;
+      default:
+        break;
+    }
+  }
+  out += quote;
+  return out;
+}
+
+// The file that a location lies in, as the entity manager found it.
+std::string storage_id(const Location& location) {
+  const Location* at = &location;
+  while (!at->origin().isNull()) {
+    const Origin* origin = at->origin().pointer();
+    if (const ExternalInfo* info = origin->externalInfo()) {
+      StorageObjectLocation found;
+      if (!ExtendEntityManager::externalize(info, origin->startOffset(at->index()), found)) return "";
+      return to_plain(found.actualStorageId);
+    }
+    at = &origin->parent();
+  }
+  return "";
+}
+
+struct reader_state {
+  dtd_model* model = nullptr;
+  ConstPtr<Syntax> syntax;
+  bool fold_entities = false;
+  std::vector<ConstPtr<Entity>> entities;
+  std::set<std::string> entity_seen;              // "%name" or "&name"
+  std::vector<std::string> entity_keywords;       // bracketed keyword per entity, or empty
+  std::vector<ConstPtr<Notation>> notations;
+  std::vector<const ShortReferenceMap*> maps;
+  std::vector<const ElementType*> first_declared;  // element types in declaration order
+};
+
+// The keyword of an internal entity declaration that the parsed entity does not tell apart from
+// a plain text entity: STARTTAG, ENDTAG, MS or MD, found among the declaration's reserved names.
+std::string find_bracket_keyword(const Markup* markup, const Syntax* syntax) {
+  if (!markup || !syntax) return "";
+  for (MarkupIter iter(*markup); iter.valid(); iter.advance()) {
+    if (iter.type() != Markup::reservedName) continue;
+    switch (iter.reservedName()) {
+      case Syntax::rSTARTTAG: return "STARTTAG";
+      case Syntax::rENDTAG: return "ENDTAG";
+      case Syntax::rMS: return "MS";
+      case Syntax::rMD: return "MD";
+      default: break;
+    }
+  }
+  return "";
+}
+
+// Listens to the parser until the end of the prolog and remembers the order of the declarations.
+class dtd_handler : public ErrorCountEventHandler {
+ public:
+  dtd_handler(Messenger* messenger, bool report, reader_state& state)
+      : messenger_(messenger), report_(report), state_(state) {}
+
+  bool saw_doctype() const { return saw_doctype_; }
+  bool prolog_done() const { return prolog_done_; }
+  const std::vector<const ElementType*>& first_declared() const { return state_.first_declared; }
+
+  void message(MessageEvent* event) override {
+    if (prolog_done_) {
+      delete event;
+      return;
+    }
+    if (report_) messenger_->dispatchMessage(event->message());
+    ErrorCountEventHandler::message(event);
+  }
+  void sgmlDecl(SgmlDeclEvent* event) override {
+    state_.syntax = event->prologSyntaxPointer();
+    describe_sgml_declaration(*event);
+    delete event;
+  }
+  void startDtd(StartDtdEvent* event) override {
+    saw_doctype_ = true;
+    doctype_ = event->name();
+    delete event;
+  }
+  void elementDecl(ElementDeclEvent* event) override {
+    const Vector<const ElementType*>& types = event->elements();
+    for (size_t i = 0; i < types.size(); i++) state_.first_declared.push_back(types[i]);
+    delete event;
+  }
+  void entityDecl(EntityDeclEvent* event) override {
+    const Entity& entity = event->entity();
+    std::string key = (entity.declType() == Entity::parameterEntity ? "%" : "&") + to_plain(entity.name());
+    if (!event->ignored() && state_.entity_seen.insert(key).second) {
+      state_.entities.push_back(event->entityPointer());
+      state_.entity_keywords.push_back(find_bracket_keyword(&event->markup(), state_.syntax.pointer()));
+    }
+    delete event;
+  }
+  void notationDecl(NotationDeclEvent* event) override {
+    state_.notations.push_back(event->notationPointer());
+    delete event;
+  }
+  void shortrefDecl(ShortrefDeclEvent* event) override {
+    state_.maps.push_back(event->map());
+    delete event;
+  }
+  void endProlog(EndPrologEvent* event) override {
+    prolog_done_ = true;
+    dtd_ = event->dtdPointer();
+    cancel();
+    delete event;
+  }
+  void startElement(StartElementEvent* event) override {
+    cancel();
+    delete event;
+  }
+  void data(DataEvent* event) override {
+    cancel();
+    delete event;
+  }
+
+  ConstPtr<Dtd> dtd() const { return dtd_; }
+  const StringC& doctype() const { return doctype_; }
+
+ private:
+  void describe_sgml_declaration(const SgmlDeclEvent& event) {
+    if (!state_.model) return;
+    std::string& text = state_.model->sgml_declaration;
+    std::string where = storage_id(event.location());
+    if (event.implySystemId().size() > 0) {
+      text = (where.empty() ? to_plain(event.implySystemId()) : where) + " (named by a catalog)";
+      return;
+    }
+    if (!event.location().origin().isNull()) {
+      text = "the one at the start of " + (where.empty() ? std::string("the document") : where);
+      return;
+    }
+    text = "the parser's default, as none was given or named by a catalog";
+  }
+
+  Messenger* messenger_;
+  bool report_;
+  reader_state& state_;
+  bool saw_doctype_ = false;
+  bool prolog_done_ = false;
+  StringC doctype_;
+  ConstPtr<Dtd> dtd_;
+};
+
+char occurrence_mark(ContentToken::OccurrenceIndicator occurrence) {
+  switch (occurrence) {
+    case ContentToken::opt: return '?';
+    case ContentToken::plus: return '+';
+    case ContentToken::rep: return '*';
+    default: return 0;
+  }
+}
+
+content_token convert_token(const ContentToken& token, bool fold) {
+  content_token out;
+  out.occurrence = occurrence_mark(token.occurrenceIndicator());
+  if (const ModelGroup* group = token.asModelGroup()) {
+    out.kind = content_token::group_token;
+    switch (group->connector()) {
+      case ModelGroup::andConnector: out.connector = '&'; break;
+      case ModelGroup::orConnector: out.connector = '|'; break;
+      default: out.connector = ','; break;
+    }
+    for (unsigned i = 0; i < group->nMembers(); i++) out.members.push_back(convert_token(group->member(i), fold));
+    return out;
+  }
+  const LeafContentToken* leaf = token.asLeafContentToken();
+  if (!leaf || !leaf->elementType()) {
+    // #PCDATA: the parser gives it an implicit repetition that the declaration never writes.
+    out.kind = content_token::pcdata_token;
+    out.occurrence = 0;
+    return out;
+  }
+  out.kind = content_token::element_token;
+  out.name = to_name(leaf->elementType()->name(), fold);
+  return out;
+}
+
+void fill_element(const ElementType& type, element_decl& decl, bool fold) {
+  decl.name = to_name(type.name(), fold);
+  const ShortReferenceMap* map = type.map();
+  if (map) decl.usemap = map->name().size() ? to_name(map->name(), fold) : "#EMPTY";
+  const ElementDefinition* def = type.definition();
+  if (!def || def->undefined()) return;
+  decl.declared = true;
+  decl.omit_given = def->omittedTagSpec();
+  decl.omit_start = def->canOmitStartTag();
+  decl.omit_end = def->canOmitEndTag();
+  switch (def->declaredContent()) {
+    case ElementDefinition::any: decl.content = declared_content::any; break;
+    case ElementDefinition::cdata: decl.content = declared_content::cdata; break;
+    case ElementDefinition::rcdata: decl.content = declared_content::rcdata; break;
+    case ElementDefinition::empty: decl.content = declared_content::empty; break;
+    default:
+      decl.content = declared_content::model_group;
+      if (def->compiledModelGroup() && def->compiledModelGroup()->modelGroup())
+        decl.model = convert_token(*def->compiledModelGroup()->modelGroup(), fold);
+      break;
+  }
+  for (size_t i = 0; i < def->nInclusions(); i++) decl.inclusions.push_back(to_name(def->inclusion(i)->name(), fold));
+  for (size_t i = 0; i < def->nExclusions(); i++) decl.exclusions.push_back(to_name(def->exclusion(i)->name(), fold));
+  if (def->nRankStems() > 0 || type.isRankedElement()) decl.unsupported.push_back("a ranked element");
+}
+
+struct keyword_row {
+  AttributeDefinitionDesc::DeclaredValue value;
+  const char* keyword;
+};
+
+constexpr keyword_row declared_value_table[] = {
+    {AttributeDefinitionDesc::cdata, "CDATA"},       {AttributeDefinitionDesc::name, "NAME"},
+    {AttributeDefinitionDesc::number, "NUMBER"},     {AttributeDefinitionDesc::nmtoken, "NMTOKEN"},
+    {AttributeDefinitionDesc::nutoken, "NUTOKEN"},   {AttributeDefinitionDesc::entity, "ENTITY"},
+    {AttributeDefinitionDesc::idref, "IDREF"},       {AttributeDefinitionDesc::names, "NAMES"},
+    {AttributeDefinitionDesc::numbers, "NUMBERS"},   {AttributeDefinitionDesc::nmtokens, "NMTOKENS"},
+    {AttributeDefinitionDesc::nutokens, "NUTOKENS"}, {AttributeDefinitionDesc::entities, "ENTITIES"},
+    {AttributeDefinitionDesc::idrefs, "IDREFS"},     {AttributeDefinitionDesc::id, "ID"},
+};
+
+std::string write_group(const AttributeDefinitionDesc& desc, bool fold) {
+  bool use_orig = desc.origAllowedValues.size() == desc.allowedValues.size();
+  std::string out = "(";
+  for (size_t i = 0; i < desc.allowedValues.size(); i++) {
+    if (i) out += "|";
+    out += use_orig ? to_plain(desc.origAllowedValues[i]) : to_name(desc.allowedValues[i], fold);
+  }
+  return out + ")";
+}
+
+std::string write_declared_value(const AttributeDefinitionDesc& desc, bool fold) {
+  if (desc.declaredValue == AttributeDefinitionDesc::nameTokenGroup) return write_group(desc, fold);
+  if (desc.declaredValue == AttributeDefinitionDesc::notation) return "NOTATION " + write_group(desc, fold);
+  for (const keyword_row& row : declared_value_table)
+    if (row.value == desc.declaredValue) return row.keyword;
+  return "CDATA";
+}
+
+// A tokenized default: a token of a group is written as the group declares it, anything else
+// in lower case when names are folded; more than one token needs a literal.
+std::string write_token_value(const StringC& value, const AttributeDefinitionDesc& desc, bool fold) {
+  std::string text;
+  if (desc.origAllowedValues.size() == desc.allowedValues.size()) {
+    for (size_t i = 0; i < desc.allowedValues.size(); i++)
+      if (desc.allowedValues[i] == value) text = to_plain(desc.origAllowedValues[i]);
+  }
+  if (text.empty()) text = to_name(value, fold && desc.declaredValue != AttributeDefinitionDesc::cdata);
+  bool needs_literal = text.empty() || text.find(' ') != std::string::npos;
+  for (unsigned char c : text)
+    if (c < 32 || c > 126 || c == '"') needs_literal = true;
+  if (!needs_literal) return text;
+  std::string out = "\"";
+  for (unsigned char c : text) append_literal_char(out, c, '"');
+  return out + "\"";
+}
+
+std::string write_default_value(const AttributeDefinitionDesc& desc, bool fold, bool fold_entities) {
+  switch (desc.defaultValueType) {
+    case AttributeDefinitionDesc::required: return "#REQUIRED";
+    case AttributeDefinitionDesc::current: return "#CURRENT";
+    case AttributeDefinitionDesc::implied: return "#IMPLIED";
+    case AttributeDefinitionDesc::conref: return "#CONREF";
+    default: break;
+  }
+  std::string value = "\"\"";
+  if (!desc.defaultValue.isNull()) {
+    const Text* text = nullptr;
+    const StringC* string = nullptr;
+    AttributeValue::Type type = desc.defaultValue->info(text, string);
+    if (type == AttributeValue::cdata && text) value = write_attribute_literal(*text, fold_entities);
+    if (type == AttributeValue::tokenized && string) value = write_token_value(*string, desc, fold);
+  }
+  if (desc.defaultValueType == AttributeDefinitionDesc::fixed) return "#FIXED " + value;
+  return value;
+}
+
+void fill_attributes(const ElementType& type, dtd_model& model, bool fold_entities) {
+  const AttributeDefinitionList* list = type.attributeDefTemp();
+  if (!list || list->size() == 0) return;
+  bool fold = model.fold_general_names;
+  std::vector<attribute_decl>& out = model.attributes[to_name(type.name(), fold)];
+  for (size_t i = 0; i < list->size(); i++) {
+    const AttributeDefinition* def = list->def(i);
+    AttributeDefinitionDesc desc;
+    def->getDesc(desc);
+    attribute_decl attribute;
+    attribute.name = to_name(def->name(), fold);
+    attribute.declared_value = write_declared_value(desc, fold);
+    attribute.default_value = write_default_value(desc, fold, fold_entities);
+    out.push_back(attribute);
+  }
+}
+
+void fill_external_id(const ExternalId& id, bool& has_public, std::string& public_id, bool& has_system,
+                      std::string& system_id) {
+  if (const StringC* p = id.publicIdString()) {
+    has_public = true;
+    public_id = to_plain(*p);
+  }
+  if (const StringC* s = id.systemIdString()) {
+    has_system = true;
+    system_id = to_plain(*s);
+  }
+}
+
+entity_decl convert_entity(const Entity& entity, const std::string& bracket_keyword, const reader_state& state) {
+  entity_decl out;
+  out.name = to_name(entity.name(), state.fold_entities);
+  out.parameter = entity.declType() == Entity::parameterEntity;
+  if (const InternalEntity* internal = entity.asInternalEntity()) {
+    out.replacement = to_text(internal->string());
+    switch (entity.dataType()) {
+      case Entity::cdata: out.kind = entity_decl::cdata; break;
+      case Entity::sdata: out.kind = entity_decl::sdata; break;
+      case Entity::pi: out.kind = entity_decl::pi; break;
+      default:
+        out.kind = entity_decl::text;
+        if (bracket_keyword == "STARTTAG") out.kind = entity_decl::starttag;
+        if (bracket_keyword == "ENDTAG") out.kind = entity_decl::endtag;
+        if (bracket_keyword == "MS") out.kind = entity_decl::ms;
+        if (bracket_keyword == "MD") out.kind = entity_decl::md;
+        break;
+    }
+    return out;
+  }
+  out.kind = entity_decl::external;
+  if (const ExternalEntity* external = entity.asExternalEntity())
+    fill_external_id(external->externalId(), out.has_public, out.public_id, out.has_system, out.system_id);
+  switch (entity.dataType()) {
+    case Entity::cdata: out.data_keyword = "CDATA"; break;
+    case Entity::sdata: out.data_keyword = "SDATA"; break;
+    case Entity::ndata: out.data_keyword = "NDATA"; break;
+    case Entity::subdoc: out.data_keyword = "SUBDOC"; break;
+    default: break;
+  }
+  if (const ExternalDataEntity* data = entity.asExternalDataEntity()) {
+    if (data->notation()) out.notation = to_name(data->notation()->name(), state.model->fold_general_names);
+    if (data->attributes().size() > 0) {
+      for (size_t i = 0; i < data->attributes().size(); i++)
+        if (data->attributes().specified(i)) out.unsupported.push_back("its data attributes");
+    }
+  }
+  return out;
+}
+
+void fill_functions(const Syntax* syntax, function_chars& functions) {
+  if (!syntax) return;
+  Char c;
+  if (syntax->getStandardFunction(Syntax::fRE, c)) functions.re = c;
+  if (syntax->getStandardFunction(Syntax::fRS, c)) functions.rs = c;
+  if (syntax->getStandardFunction(Syntax::fSPACE, c)) functions.space = c;
+}
+
+void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
+  dtd_model& model = *state.model;
+  const Syntax* syntax = state.syntax.pointer();
+  model.fold_general_names = syntax ? syntax->namecaseGeneral() : true;
+  state.fold_entities = syntax ? syntax->namecaseEntity() : false;
+  fill_functions(syntax, model.functions);
+  bool fold = model.fold_general_names;
+  model.doctype_name = to_name(doctype, fold);
+
+  // Elements in the order of their declarations, then those the DTD only names.
+  std::vector<const ElementType*> types;
+  std::set<const ElementType*> listed;
+  for (const ElementType* type : state.first_declared)
+    if (listed.insert(type).second) types.push_back(type);
+  for (const ElementType* type : types) model.element_order.push_back(to_name(type->name(), fold));
+  Dtd::ConstElementTypeIter iter(dtd.elementTypeIter());
+  while (const ElementType* type = iter.next())
+    if (listed.insert(type).second) types.push_back(type);
+  for (const ElementType* type : types) {
+    std::string name = to_name(type->name(), fold);
+    fill_element(*type, model.elements[name], fold);
+    const AttributeDefinitionList* list = type->attributeDefTemp();
+    if (!list || list->size() == 0) continue;
+    model.attribute_order.push_back(name);
+    fill_attributes(*type, model, state.fold_entities);
+  }
+
+  for (size_t i = 0; i < state.entities.size(); i++)
+    model.entities.push_back(convert_entity(*state.entities[i], state.entity_keywords[i], state));
+  for (const ConstPtr<Notation>& notation : state.notations) {
+    notation_decl out;
+    out.name = to_name(notation->name(), fold);
+    fill_external_id(notation->externalId(), out.has_public, out.public_id, out.has_system, out.system_id);
+    model.notations.push_back(out);
+  }
+  for (const ShortReferenceMap* map : state.maps) {
+    short_reference_map out;
+    out.name = to_name(map->name(), fold);
+    for (size_t i = 0; i < dtd.nShortref(); i++) {
+      const StringC* entity = map->entityName(i);
+      if (entity) out.entries.push_back({to_text(dtd.shortref(i)), to_name(*entity, state.fold_entities)});
+    }
+    model.short_reference_maps.push_back(out);
+  }
+  if (dtd.nRankStem() > 0)
+    model.unsupported.push_back("ranked elements");
+}
+
+// The parser front end with dtd2skm's passes: find out whether the file is a document, and read
+// the DTD from it, or from a prolog made up around it when it is a DTD file.
+class dtd_app : public ParserApp {
+ public:
+  dtd_app(const reader_request& request, dtd_model& model) : request_(request), model_(model) {
+    options_.eventsWanted.addPrologMarkup();
+  }
+  ErrorCountEventHandler* makeEventHandler() override { return nullptr; }
+
+  int processSysid(const StringC& sysid) override {
+    if (is_document(sysid)) return read_from(sysid, true);
+    StringC doctype = to_stringc(request_.root);
+    std::string path = absolute_path(request_.file);
+    if (path.find('"') != std::string::npos && path.find('\'') != std::string::npos) {
+      message_text("the file name holds both quote characters: " + request_.file);
+      return 1;
+    }
+    char quote = path.find('"') != std::string::npos ? '\'' : '"';
+    if (doctype.size() == 0) doctype = first_declared_element(path, quote);
+    return read_from(make_prolog(doctype, path, quote), true);
+  }
+
+ private:
+  static std::string absolute_path(const std::string& file) {
+    char* resolved = realpath(file.c_str(), nullptr);
+    if (!resolved) return file;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+  }
+
+  StringC make_prolog(const StringC& doctype, const std::string& path, char quote) {
+    StringC out = convertInput("<LITERAL><!DOCTYPE ");
+    out += doctype;
+    out += convertInput(" SYSTEM ");
+    out += Char(quote);
+    out += convertInput("<OSFILE>");
+    out += convertInput(path.c_str());
+    out += Char(quote);
+    out += Char('>');
+    return out;
+  }
+
+  void message_text(const std::string& text) { std::fprintf(stderr, "%s: %s\n", request_.program_name.c_str(), text.c_str()); }
+
+  bool is_document(const StringC& sysid) {
+    reader_state state;
+    dtd_handler handler(this, false, state);
+    initParser(sysid);
+    parseAll(parser_, handler, handler.cancelPtr());
+    return handler.saw_doctype();
+  }
+
+  // A DTD file read for its first element declaration, the name of its made-up document type.
+  StringC first_declared_element(const std::string& path, char quote) {
+    reader_state state;
+    dtd_handler handler(this, false, state);
+    initParser(make_prolog(convertInput("dtd2skm"), path, quote));
+    parseAll(parser_, handler, handler.cancelPtr());
+    if (handler.first_declared().empty()) return convertInput("dtd2skm");
+    return handler.first_declared().front()->name();
+  }
+
+  int read_from(const StringC& sysid, bool report) {
+    reader_state state;
+    state.model = &model_;
+    dtd_handler handler(this, report, state);
+    initParser(sysid);
+    parseAll(parser_, handler, handler.cancelPtr());
+    if (handler.errorCount() > 0) return 1;
+    if (handler.dtd().isNull() || !handler.saw_doctype()) {
+      message_text("no document type declaration found in " + request_.file);
+      return 1;
+    }
+    fill_model(*handler.dtd(), state, handler.doctype());
+    return 0;
+  }
+
+  const reader_request& request_;
+  dtd_model& model_;
+};
+
+}  // namespace
+
+int read_dtd(const reader_request& request, dtd_model& model) {
+  dtd_app app(request, model);
+  std::vector<std::string> args{request.program_name};
+  for (const std::string& catalog : request.catalogs) {
+    args.push_back("-c");
+    args.push_back(catalog);
+  }
+  // A file name that looks like an option is given as a path; a formal system identifier or
+  // any other name is passed on as it is, as the validating front end takes it.
+  args.push_back(!request.file.empty() && request.file[0] == '-' ? "./" + request.file : request.file);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  return app.run(static_cast<int>(argv.size() - 1), argv.data());
+}

@@ -1,0 +1,42 @@
+// Literals for entity texts and external identifiers. A description line holds no TAB, and the
+// entity loader takes the text from one quote character to the next one of the same kind, so
+// every character that would end the literal, start a reference or cannot stand on the line is
+// written as a character reference.
+#include <string>
+
+#include "description.h"
+
+namespace {
+
+std::string write_char_reference(char32_t c, const function_chars& functions, bool parameter) {
+  // In a parameter entity the record boundaries and TABs only separate parameters: a blank does.
+  if (parameter && (c == functions.re || c == functions.rs || c == functions.tab)) return " ";
+  if (c == functions.re) return "&#RE;";
+  if (c == functions.rs) return "&#RS;";
+  if (c == functions.tab) return "&#TAB;";
+  return "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+}
+
+}  // namespace
+
+std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter) {
+  bool has_double = text.find(U'"') != char_text::npos;
+  bool has_single = text.find(U'\'') != char_text::npos;
+  char quote = has_double && !has_single ? '\'' : '"';
+  std::string out(1, quote);
+  for (size_t i = 0; i < text.size(); i++) {
+    char32_t c = text[i];
+    bool starts_reference = (c == U'&' && i + 1 < text.size() && text[i + 1] == U'#') || c == U'%';
+    if (c == static_cast<char32_t>(quote) || starts_reference || c < 32 || c > 126) {
+      out += write_char_reference(c, functions, parameter);
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out + quote;
+}
+
+std::string write_minimum_literal(const std::string& text) {
+  char quote = text.find('"') != std::string::npos ? '\'' : '"';
+  return quote + text + quote;
+}
