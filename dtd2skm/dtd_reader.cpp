@@ -362,13 +362,16 @@ std::string write_declared_value(const AttributeDefinitionDesc& desc, bool fold)
 
 // A tokenized default: a token of a group is written as the group declares it, anything else
 // in lower case when names are folded; more than one token needs a literal.
-std::string write_token_value(const StringC& value, const AttributeDefinitionDesc& desc, bool fold) {
+std::string write_token_value(const StringC& value, const AttributeDefinitionDesc& desc, bool fold,
+                              bool fold_entities) {
   std::string text;
   if (desc.origAllowedValues.size() == desc.allowedValues.size()) {
     for (size_t i = 0; i < desc.allowedValues.size(); i++)
       if (desc.allowedValues[i] == value) text = to_plain(desc.origAllowedValues[i]);
   }
-  if (text.empty()) text = to_name(value, fold && desc.declaredValue != AttributeDefinitionDesc::cdata);
+  bool entity_names = desc.declaredValue == AttributeDefinitionDesc::entity ||
+                      desc.declaredValue == AttributeDefinitionDesc::entities;
+  if (text.empty()) text = to_name(value, entity_names ? fold_entities : fold);
   bool needs_literal = text.empty() || text.find(' ') != std::string::npos;
   for (unsigned char c : text)
     if (c < 32 || c > 126 || c == '"') needs_literal = true;
@@ -392,7 +395,7 @@ std::string write_default_value(const AttributeDefinitionDesc& desc, bool fold, 
     const StringC* string = nullptr;
     AttributeValue::Type type = desc.defaultValue->info(text, string);
     if (type == AttributeValue::cdata && text) value = write_attribute_literal(*text, fold_entities);
-    if (type == AttributeValue::tokenized && string) value = write_token_value(*string, desc, fold);
+    if (type == AttributeValue::tokenized && string) value = write_token_value(*string, desc, fold, fold_entities);
   }
   if (desc.defaultValueType == AttributeDefinitionDesc::fixed) return "#FIXED " + value;
   return value;
@@ -427,6 +430,39 @@ void fill_external_id(const ExternalId& id, bool& has_public, std::string& publi
   }
 }
 
+// The parser keeps a bracketed text with the delimiters it adds; the declaration has it without.
+char_text strip_brackets(const char_text& text, const Syntax* syntax, int open1, int open2, int close1, int close2) {
+  if (!syntax) return text;
+  StringC open = syntax->delimGeneral(open1), close = syntax->delimGeneral(close1);
+  if (open2 >= 0) open += syntax->delimGeneral(open2);
+  if (close2 >= 0) close += syntax->delimGeneral(close2);
+  char_text prefix = to_text(open), suffix = to_text(close);
+  if (text.size() < prefix.size() + suffix.size() || text.compare(0, prefix.size(), prefix) != 0 ||
+      text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return text;
+  return text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+}
+
+void strip_entity_brackets(entity_decl& entity, const Syntax* syntax) {
+  switch (entity.kind) {
+    case entity_decl::starttag:
+      entity.replacement = strip_brackets(entity.replacement, syntax, Syntax::dSTAGO, -1, Syntax::dTAGC, -1);
+      break;
+    case entity_decl::endtag:
+      entity.replacement = strip_brackets(entity.replacement, syntax, Syntax::dETAGO, -1, Syntax::dTAGC, -1);
+      break;
+    case entity_decl::ms:
+      entity.replacement =
+          strip_brackets(entity.replacement, syntax, Syntax::dMDO, Syntax::dDSO, Syntax::dMSC, Syntax::dMDC);
+      break;
+    case entity_decl::md:
+      entity.replacement = strip_brackets(entity.replacement, syntax, Syntax::dMDO, -1, Syntax::dMDC, -1);
+      break;
+    default:
+      break;
+  }
+}
+
 entity_decl convert_entity(const Entity& entity, const std::string& bracket_keyword, const reader_state& state) {
   entity_decl out;
   out.name = to_name(entity.name(), state.fold_entities);
@@ -443,6 +479,7 @@ entity_decl convert_entity(const Entity& entity, const std::string& bracket_keyw
         if (bracket_keyword == "ENDTAG") out.kind = entity_decl::endtag;
         if (bracket_keyword == "MS") out.kind = entity_decl::ms;
         if (bracket_keyword == "MD") out.kind = entity_decl::md;
+        strip_entity_brackets(out, state.syntax.pointer());
         break;
     }
     return out;
@@ -536,8 +573,11 @@ class dtd_app : public ParserApp {
     if (is_document(sysid)) return read_from(sysid, true);
     StringC doctype = to_stringc(request_.root);
     std::string path = absolute_path(request_.file);
-    if (path.find('"') != std::string::npos && path.find('\'') != std::string::npos) {
-      message_text("the file name holds both quote characters: " + request_.file);
+    // The path goes into a literal inside a formal system identifier, where a "<" could start
+    // another storage object and the quotes end the literal.
+    if (path.find('<') != std::string::npos ||
+        (path.find('"') != std::string::npos && path.find('\'') != std::string::npos)) {
+      message_text("cannot read a DTD file whose name holds \"<\" or both quote characters: " + request_.file);
       return 1;
     }
     char quote = path.find('"') != std::string::npos ? '\'' : '"';
@@ -559,7 +599,6 @@ class dtd_app : public ParserApp {
     out += doctype;
     out += convertInput(" SYSTEM ");
     out += Char(quote);
-    out += convertInput("<OSFILE>");
     out += convertInput(path.c_str());
     out += Char(quote);
     out += Char('>');
