@@ -32,6 +32,6 @@ void write_minimization_section(const dtd_model& model, std::string& out);
 // declaration_writer.cpp: <DECLARATIONS>, what the outline and the other sections cannot say.
 void write_declaration_section(const dtd_model& model, std::string& out);
 // entity_writer.cpp: whether <ENTITIES> takes the entity (else <DECLARATIONS> does).
-bool is_plain_text_entity(const entity_decl& entity);
+bool is_plain_text_entity(const entity_decl& entity, const function_chars& functions);
 
 #endif

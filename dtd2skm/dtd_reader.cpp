@@ -4,11 +4,16 @@
 // prolog, and copies what the DTD declares into a dtd_model.
 #include "dtd_reader.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <config.h>  // first: the library headers depend on its settings
 #include <ParserApp.h>
@@ -647,6 +652,20 @@ class dtd_app : public ParserApp {
 }  // namespace
 
 int read_dtd(const reader_request& request, dtd_model& model) {
+  // A formal system identifier goes to the entity manager as it is; a file must open, or the
+  // passes below would report the failure as one of a made-up prolog.
+  if (request.file.empty() || request.file[0] != '<') {
+    struct stat status;
+    std::FILE* file = std::fopen(request.file.c_str(), "rb");
+    int error = file ? 0 : errno;
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+    if (file) std::fclose(file);
+    if (error) {
+      std::fprintf(stderr, "%s: cannot open %s: %s\n", request.program_name.c_str(), request.file.c_str(),
+                   std::strerror(error));
+      return 1;
+    }
+  }
   dtd_app app(request, model);
   std::vector<std::string> args{request.program_name};
   for (const std::string& catalog : request.catalogs) {

@@ -1,6 +1,7 @@
 // <ENTITIES>: the internal text entities, general and parameter, with their replacement texts.
 // A long text is continued on lines that begin with the blank it was broken at; skelmar joins
 // the lines of a text with nothing between them.
+#include <algorithm>
 #include <string>
 
 #include "description.h"
@@ -24,14 +25,33 @@ void write_wrapped(const std::string& line, std::string& out) {
 
 }  // namespace
 
-bool is_plain_text_entity(const entity_decl& entity) {
-  return entity.kind == entity_decl::text && !entity.name.empty();
+// skelmar breaks a long entity declaration after a blank, comma or bar from column 70 on and
+// indents the next line, which puts a line end and blanks into the text. Between the tokens of
+// a declaration that changes nothing, but the text of a general entity, or a literal inside a
+// parameter entity, would change: such an entity is written in <DECLARATIONS>, which skelmar
+// copies unchanged.
+constexpr size_t entity_wrap_column = 70;
+constexpr size_t entity_text_column = 23;  // where skelmar starts the text after a short name
+
+bool skelmar_keeps_text(const entity_decl& entity, const function_chars& functions) {
+  if (entity.parameter && entity.replacement.find_first_of(U"\"'") == char_text::npos) return true;
+  std::string literal = write_parameter_literal(entity.replacement, functions, false);
+  size_t start = std::max(entity_text_column, std::string("<!ENTITY % ").size() + entity.name.size() + 1);
+  for (size_t i = 0; i + 1 < literal.size(); i++) {
+    char c = literal[i];
+    if ((c == ' ' || c == ',' || c == '|') && start + i + 1 >= entity_wrap_column) return false;
+  }
+  return true;
+}
+
+bool is_plain_text_entity(const entity_decl& entity, const function_chars& functions) {
+  return entity.kind == entity_decl::text && !entity.name.empty() && skelmar_keeps_text(entity, functions);
 }
 
 void write_entity_section(const dtd_model& model, std::string& out) {
   bool any = false;
   for (const entity_decl& entity : model.entities) {
-    if (!is_plain_text_entity(entity)) continue;
+    if (!is_plain_text_entity(entity, model.functions)) continue;
     if (!any) out += "<ENTITIES>\n";
     any = true;
     std::string line = (entity.parameter ? "%" : "") + entity.name + " " +

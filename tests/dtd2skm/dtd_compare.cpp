@@ -106,19 +106,34 @@ void compare_attributes(const dtd_model& a, const dtd_model& b) {
   }
 }
 
-std::string write_entity(const entity_decl& entity) {
+// An entity as one text. In a parameter entity, which skelmar may break over lines, a run of
+// blanks and record boundaries is one separator, and none next to a group delimiter, wherever
+// the entity is used in a declaration; it is compared so.
+std::string write_entity(const entity_decl& entity, const function_chars& functions) {
   std::string out = std::to_string(entity.kind) + " " + entity.data_keyword + " " + entity.notation;
   if (entity.has_public) out += " PUBLIC " + entity.public_id;
   if (entity.has_system) out += " SYSTEM " + entity.system_id;
-  for (char32_t c : entity.replacement) out += c < 128 ? std::string(1, static_cast<char>(c)) : "&#" + std::to_string(c) + ";";
-  return out;
+  out += " [";
+  bool in_blanks = false;
+  for (char32_t c : entity.replacement) {
+    bool blank = c == functions.space || c == functions.re || c == functions.rs || c == functions.tab;
+    if (entity.parameter && blank) {
+      in_blanks = true;
+      continue;
+    }
+    bool delimiter = c == U'|' || c == U',' || c == U'&' || c == U'(' || c == U')';
+    if (in_blanks && !delimiter && !std::strchr("[|,&()", out.back())) out += ' ';
+    in_blanks = false;
+    out += c < 128 ? std::string(1, static_cast<char>(c)) : "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+  }
+  return out + "]";
 }
 
 void compare_entities(const dtd_model& a, const dtd_model& b) {
   auto key = [](const entity_decl& entity) { return (entity.parameter ? "%" : "&") + entity.name; };
   std::map<std::string, std::string> rows_a, rows_b;
-  for (const entity_decl& entity : a.entities) rows_a[key(entity)] = write_entity(entity);
-  for (const entity_decl& entity : b.entities) rows_b[key(entity)] = write_entity(entity);
+  for (const entity_decl& entity : a.entities) rows_a[key(entity)] = write_entity(entity, a.functions);
+  for (const entity_decl& entity : b.entities) rows_b[key(entity)] = write_entity(entity, b.functions);
   // skelmar declares the document type name as the parameter entity "doctype".
   if (!rows_a.count("%doctype")) rows_b.erase("%doctype");
   for (const auto& row : rows_a) {

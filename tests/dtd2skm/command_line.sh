@@ -1,0 +1,77 @@
+#!/bin/sh
+# dtd2skm's command line and bad input: a table of runs with their status and their output. A
+# DTD the parser rejects must give the parser's own messages, the ones onsgmls gives for the same
+# file, status 1 and no description.
+#   command_line.sh DTD2SKM
+set -u
+dtd2skm=$1
+export LC_ALL=C
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+failed=0
+
+cat >usage <<'TEXT'
+Usage: dtd2skm [-c CATALOG]... [-r ROOT] FILE
+Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE
+declaration, or that FILE holds, on standard output.
+  -c CATALOG  read this catalog before those of SGML_CATALOG_FILES (repeatable)
+  -r ROOT     start the outline at element ROOT
+  --help      show this text
+  --version   show the version
+TEXT
+printf '<!DOCTYPE a [ <!ELEMENT a - - (#PCDATA)> ]>\n<a>x</a>\n' >good.sgm
+printf '<!DOCTYPE a [\n<!ELEMENT a - - (#PCDATA)>\n<!ATTLIST a x (one|two) three>\n<!ELEMENT b - - (c,)>\n]>\n<a>x</a>\n' >bad.sgm
+mkdir folder
+printf '<!ELEMENT a - - (#PCDATA)>\n' >'odd<name.dtd'
+
+# check STATUS STDOUT STDERR ARGS...: STDOUT and STDERR are files with the expected text, or
+# "-" for an empty stream, or "*" for any text.
+check() {
+  want_status=$1 want_out=$2 want_err=$3
+  shift 3
+  "$dtd2skm" "$@" >out 2>err
+  status=$?
+  for stream in out err; do
+    want=$want_out
+    [ $stream = err ] && want=$want_err
+    case $want in
+      '*') continue ;;
+      -) : >want ;;
+      *) cp "$want" want ;;
+    esac
+    cmp -s want $stream || { echo "FAIL dtd2skm $*: standard $stream differs:"; diff want $stream; failed=1; }
+  done
+  [ "$status" = "$want_status" ] || { echo "FAIL dtd2skm $*: status $status, expected $want_status"; failed=1; }
+}
+message() { { printf 'dtd2skm: %s\n' "$1"; cat usage; } >expected.$2; }
+
+check 0 usage - --help
+printf 'dtd2skm 2.3.0\n' >version
+check 0 version - --version
+message 'no FILE given' u1; check 2 - expected.u1
+message 'more than one FILE given' u2; check 2 - expected.u2 good.sgm bad.sgm
+message 'unknown option -x' u3; check 2 - expected.u3 -x good.sgm
+message 'option -c needs a value' u4; check 2 - expected.u4 good.sgm -c
+message 'option -r needs a value' u5; check 2 - expected.u5 -r
+check 0 '*' - -- good.sgm
+printf 'dtd2skm: cannot open missing.sgm: No such file or directory\n' >missing
+check 1 - missing missing.sgm
+printf 'dtd2skm: cannot open folder: Is a directory\n' >folder.err
+check 1 - folder.err folder
+printf 'dtd2skm: cannot read a DTD file whose name holds "<" or both quote characters: odd<name.dtd\n' >odd
+check 1 - odd 'odd<name.dtd'
+printf 'dtd2skm: -r nothing: the DTD declares no such element\n' >root
+check 1 - root -r nothing good.sgm
+# The parser's messages, as onsgmls gives them for the same file.
+onsgmls -s bad.sgm 2>&1 | sed 's/^onsgmls:/dtd2skm:/' >parser
+[ -s parser ] || { echo "FAIL: onsgmls accepts bad.sgm"; failed=1; }
+check 1 - parser bad.sgm
+# A description that cannot be written: a message and status 1.
+if [ -w /dev/full ]; then
+  "$dtd2skm" good.sgm >/dev/full 2>err
+  status=$?
+  printf 'dtd2skm: cannot write the description: No space left on device\n' >full
+  cmp -s full err && [ $status = 1 ] || { echo "FAIL: a write error gives status $status and:"; cat err; failed=1; }
+fi
+exit $failed
