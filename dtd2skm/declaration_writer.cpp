@@ -62,7 +62,7 @@ void write_declaration_section(const dtd_model& model, std::string& out) {
              write_external_id(notation.has_public, notation.public_id, notation.has_system, notation.system_id) +
              ">\n";
   for (const entity_decl& entity : model.entities)
-    if (!is_plain_text_entity(entity, model.functions)) lines += write_entity_declaration(entity, model.functions) + "\n";
+    if (!is_plain_text_entity(entity, model.functions) && !is_doctype_entity(entity)) lines += write_entity_declaration(entity, model.functions) + "\n";
   for (const short_reference_map& map : model.short_reference_maps)
     lines += write_short_reference_map(map, model.functions) + "\n";
   for (const std::string& name : model.element_order) {

@@ -33,5 +33,9 @@ void write_minimization_section(const dtd_model& model, std::string& out);
 void write_declaration_section(const dtd_model& model, std::string& out);
 // entity_writer.cpp: whether <ENTITIES> takes the entity (else <DECLARATIONS> does).
 bool is_plain_text_entity(const entity_decl& entity, const function_chars& functions);
+// entity_writer.cpp: the parameter entity "doctype", which skelmar declares itself, and the
+// note when the DTD's own says something else than the document element's name.
+bool is_doctype_entity(const entity_decl& entity);
+void note_doctype_entity(const dtd_model& model, const std::string& root);
 
 #endif

@@ -48,10 +48,28 @@ bool is_plain_text_entity(const entity_decl& entity, const function_chars& funct
   return entity.kind == entity_decl::text && !entity.name.empty() && skelmar_keeps_text(entity, functions);
 }
 
+// skelmar declares the parameter entity doctype itself, as the name of the document element, and
+// its declaration comes first and wins: the DTD's own (one that skelmar wrote, most often) is left
+// out, with a note when it says something else.
+bool is_doctype_entity(const entity_decl& entity) { return entity.parameter && entity.name == "doctype"; }
+
+void note_doctype_entity(const dtd_model& model, const std::string& root) {
+  for (const entity_decl& entity : model.entities) {
+    if (!is_doctype_entity(entity)) continue;
+    std::string text;
+    for (char32_t c : entity.replacement) {
+      if (model.fold_general_names && c >= U'A' && c <= U'Z') c += U'a' - U'A';
+      text += c < 128 ? static_cast<char>(c) : '?';
+    }
+    if (entity.kind != entity_decl::text || text != root)
+      write_note("%doctype", "left out: skelmar declares this parameter entity as the document element's name");
+  }
+}
+
 void write_entity_section(const dtd_model& model, std::string& out) {
   bool any = false;
   for (const entity_decl& entity : model.entities) {
-    if (!is_plain_text_entity(entity, model.functions)) continue;
+    if (!is_plain_text_entity(entity, model.functions) || is_doctype_entity(entity)) continue;
     if (!any) out += "<ENTITIES>\n";
     any = true;
     std::string line = (entity.parameter ? "%" : "") + entity.name + " " +

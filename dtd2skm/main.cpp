@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   write_header(model, line.request.file, root, out);
   write_outline(model, root, out);
   write_attribute_section(model, out);
+  note_doctype_entity(model, root);
   write_entity_section(model, out);
   write_minimization_section(model, out);
   write_declaration_section(model, out);
