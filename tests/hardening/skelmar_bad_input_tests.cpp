@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <pwd.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -39,12 +40,22 @@ using skelmar_texts::end_of_run;
 
 // Runs skelmar with args in folder.work, standard input from /dev/null and LC_ALL=C.UTF-8. A run
 // that has not ended after two minutes is killed and reported: only a hang gets near that.
-run_result run_skelmar(const scratch_folder& folder, const std::vector<std::string>& args) {
+// unprivileged: as nobody when the tests run as root, whom file modes do not stop; the folders of
+// the run are opened to that user first.
+run_result run_skelmar(const scratch_folder& folder, const std::vector<std::string>& args,
+                       bool unprivileged = false) {
   run_program_test::run_request request;
   request.program = SKELMAR_PATH;
   request.name = "skelmar";
   request.args = args;
   request.env = {"LC_ALL=C.UTF-8"};
+  if (unprivileged && geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    request.user = run_program_test::user_ids{nobody->pw_uid, nobody->pw_gid};
+    request.wrapped = false;  // the tool of GOLDEN_WRAPPER may not be readable by that user
+    for (const fs::path& path : {folder.root, folder.work, folder.scratch})
+      if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) ADD_FAILURE() << "chown " << path;
+  }
   return run_program_test::run_program(folder, request);
 }
 
@@ -70,7 +81,8 @@ fixture hard_link(std::string name, std::string target) {
 }
 
 // Where a row can run at all.
-enum class condition { anywhere, not_as_root, with_proc_self_mem };
+// unprivileged: file modes must stop the run, so as root it runs as nobody.
+enum class condition { anywhere, unprivileged, with_proc_self_mem };
 
 struct expected_file {
   std::string name;
@@ -368,7 +380,7 @@ const std::vector<row> rows = {
      "Cannot open input file.\n  book.skm\n",
      {},
      {"book.dtd"},
-     condition::not_as_root},
+     condition::unprivileged},
 
     {"output_folder_without_write_permission",
      {"book", "ro/book.dtd"},
@@ -378,7 +390,7 @@ const std::vector<row> rows = {
      "Cannot open output file.\n  ro/book.dtd\n",
      {},
      {"ro/book.dtd"},
-     condition::not_as_root},
+     condition::unprivileged},
 
     // entity.ent is a link to /dev/full: the output is complete and closes well, the entity file,
     // which receives the model of %part, fails at its close. The run failed: the complete DTD is
@@ -435,8 +447,8 @@ const std::vector<row> rows = {
 
 // Why a row cannot run here, or nothing.
 std::string reason_to_skip(condition runs) {
-  if (runs == condition::not_as_root && geteuid() == 0)
-    return "running as root, whom file modes do not stop";
+  if (runs == condition::unprivileged && geteuid() == 0 && getpwnam("nobody") == nullptr)
+    return "running as root, whom file modes do not stop, and no user nobody to run as";
   if (runs == condition::with_proc_self_mem && !fs::exists("/proc/self/mem")) return "no /proc here";
   return "";
 }
@@ -467,7 +479,7 @@ TEST_P(bad_input, gives_the_exact_status_messages_and_files) {
   if (!reason.empty()) GTEST_SKIP() << reason;
   scratch_folder folder;
   for (const fixture& f : r.fixtures) make_fixture(folder.work, f);
-  const run_result result = run_skelmar(folder, r.args);
+  const run_result result = run_skelmar(folder, r.args, r.runs == condition::unprivileged);
   ASSERT_FALSE(result.timed_out) << "the run did not end";
   EXPECT_EQ(result.status, r.status) << "exit status";
   EXPECT_TRUE(same_text(result.out, r.out)) << "standard output";
