@@ -4,10 +4,10 @@
 // file and put in its place only at the end of a good run (safe_output.cpp): a run that fails
 // leaves the files that were there, or none where there was none.
 #include <cstdio>
+#include <memory>
 #include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 #include "safe_output.h"
 #include "skelmar.h"
@@ -18,9 +18,10 @@ std::FILE* fd_entity = nullptr;
 namespace {
 
 // The output file is written through a large buffer: a DTD of many megabytes then takes few
-// writes. The buffer outlives every output stream of the run.
+// writes. The buffer outlives every output stream of the run; it is left as the allocator gives
+// it, so that a small output touches only the few pages it fills.
 constexpr std::size_t output_buffer = 1 << 20;
-std::vector<char> output_space;
+std::unique_ptr<char[]> output_space;
 
 output_file output_plan;  // how fd_out is written and where it goes
 output_file entity_plan;  // the same for fd_entity
@@ -64,8 +65,8 @@ void open_outputs() {
   }
   fd_out = open_output(output_plan);
   if (!fd_out) fatal(stderr, 1, "Cannot open output file.\n  " + file_out + "\n");
-  output_space.resize(output_buffer);
-  std::setvbuf(fd_out, output_space.data(), _IOFBF, output_space.size());
+  if (!output_space) output_space.reset(new char[output_buffer]);
+  std::setvbuf(fd_out, output_space.get(), _IOFBF, output_buffer);
   __fsetlocking(fd_out, FSETLOCKING_BYCALLER);  // one thread writes it: no lock per call
   if (!entity_file) return;
   fd_entity = open_output(entity_plan);

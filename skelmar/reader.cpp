@@ -1,6 +1,8 @@
 // Reading the description file into the line store, and handing the stored lines out.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -24,7 +26,10 @@ struct line_node {  // one stored description line
   line_node* next = nullptr;
 };
 
-std::string description_text;  // the description file's bytes, read by read_data_line
+// The description file's bytes, read by read_data_line into description_space, which is never
+// filled with anything but the file: a small description touches only the pages it needs.
+std::unique_ptr<char[]> description_space;
+std::string_view description_text;
 record_store<line_node> line_nodes;  // storage of the line store, filled by create_line
 line_node* line0 = nullptr;  // head of the line store (carries no text), made by load_line0
 line_node* linen = nullptr;  // tail while loading, then the next line to hand out
@@ -33,7 +38,9 @@ std::int32_t got_eof = 0;  // set when the last stored line has been handed out
 // A physical line longer than this is handed out as several lines.
 constexpr std::size_t longest_line = 4095;
 
-constexpr std::size_t read_block = 1 << 20;
+// Room for a description whose size the system does not tell (a pipe, a file of /proc); it is
+// doubled as often as the text needs.
+constexpr std::size_t first_room = 1 << 16;
 
 std::size_t read_at = 0;       // first byte of description_text not yet split into lines
 std::size_t piece_at = 0;      // the rest of the physical line being cut into pieces
@@ -44,20 +51,32 @@ std::uint32_t handed_out_line = 0;  // physical line of the line handed out last
 bool description_read = false;
 std::string_view data_line;    // the data line that read_data_line found last
 
-// Reads the whole description file into memory; every stored line is a view into it.
+// Reads the whole description file into memory; every stored line is a view into it. A regular
+// file is read in one piece into room for one byte more than its size, so that its end is seen
+// without a second buffer; a file that grows meanwhile gets more room.
 void read_description() {
   description_read = true;
   struct stat status {};
   try {
+    std::size_t room = first_room;
     if (fstat(fileno(fd_in), &status) == 0 && status.st_size > 0)
-      description_text.reserve(static_cast<std::size_t>(status.st_size) + read_block);
-    std::size_t got = 0;
-    do {
-      std::size_t used = description_text.size();
-      description_text.resize(used + read_block);
-      got = std::fread(&description_text[used], 1, read_block, fd_in);
-      description_text.resize(used + got);
-    } while (got == read_block);
+      room = static_cast<std::size_t>(status.st_size) + 1;
+    std::unique_ptr<char[]> space(new char[room]);
+    std::size_t used = 0;
+    for (;;) {
+      if (used == room) {
+        std::unique_ptr<char[]> larger(new char[2 * room]);
+        std::memcpy(larger.get(), space.get(), used);
+        space.swap(larger);
+        room *= 2;
+      }
+      const std::size_t wanted = room - used;
+      const std::size_t got = std::fread(space.get() + used, 1, wanted, fd_in);
+      used += got;
+      if (got < wanted) break;  // the end of the file, or an error
+    }
+    description_space.swap(space);
+    description_text = std::string_view(description_space.get(), used);
   } catch (const std::bad_alloc&) {
     fatal(stdout, 1, "Could not malloc() - tname\n  " + file_in + "\n");
   }
@@ -88,7 +107,7 @@ bool open_physical_line() {
 bool next_piece(std::string_view& piece) {
   if (!line_open && !open_physical_line()) return false;
   std::size_t length = piece_end - piece_at < longest_line ? piece_end - piece_at : longest_line;
-  piece = std::string_view(description_text).substr(piece_at, length);
+  piece = description_text.substr(piece_at, length);
   piece_at += length;
   line_open = piece_at < piece_end;
   return true;
@@ -193,7 +212,8 @@ void reset_reader() {
   in_buff.clear();
   record_num = 0;
   line_source = 0;
-  description_text.clear();
+  description_space.reset();
+  description_text = std::string_view();
   line_nodes.clear();
   line0 = linen = nullptr;
   got_eof = 0;
