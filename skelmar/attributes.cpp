@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "name_index.h"
@@ -27,39 +28,57 @@ record_store<attribute_group> attribute_groups;  // storage, filled by index_att
 name_index<attribute_group> attribute_index;  // the group of each element name
 std::int16_t attr_state = simple_state;  // simple lines, or the lines of a block
 std::string attr_elem_name;  // element named by the last unindented attribute line
+// An element name that the element lookup found: records are never removed, so a line of the
+// same element need not look again.
+std::string known_elem_name;
+bool elem_known = false;  // known_elem_name holds a name found
+attribute_group* last_group = nullptr;  // the group that index_attribute added to last
 
 // Declared value and default of every simple-line attribute, and of a block line without them.
 const std::string default_attr_value = "CDATA";
 const std::string default_attribute = "#IMPLIED";
 
-std::size_t extract_token(const std::string& text, std::size_t from, std::string& out,
-                          char delimiter) {
-  out.clear();
-  std::size_t i = from;
-  for (; i < text.size() && text[i] != delimiter; ++i) out += text[i];
-  if (i == text.size()) return i;
-  if (delimiter != ' ') out += delimiter;
-  return i + 1;
+std::size_t extract_token(std::string_view text, std::size_t from, std::string& out, char delimiter) {
+  if (from >= text.size()) {
+    out.clear();
+    return text.size();
+  }
+  const std::size_t end = text.find(delimiter, from);
+  if (end == std::string_view::npos) {
+    out.assign(text.substr(from));
+    return text.size();
+  }
+  // A ")" stays with the group it closes; a blank is dropped.
+  out.assign(text.substr(from, delimiter != ' ' ? end + 1 - from : end - from));
+  return end + 1;
 }
 
-std::size_t extract_attribute(const std::string& text, std::size_t from, std::string& out) {
+std::size_t extract_attribute(std::string_view text, std::size_t from, std::string& out) {
   return extract_token(text, from, out, ' ');
 }
 
-std::size_t extract_paren(const std::string& text, std::size_t from, std::string& out) {
+std::size_t extract_paren(std::string_view text, std::size_t from, std::string& out) {
   return extract_token(text, from, out, ')');
 }
 
+std::size_t skip_blanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') ++from;
+  return from;
+}
 
 void index_attribute(attribute_node* record) {
   record->position = attributen ? attributen->position + 1 : 0;
-  attribute_group* group = attribute_index.find(record->elem_name);
+  // The attributes of an element mostly follow each other: their group is the last one.
+  attribute_group* group = last_group && last_group->name == record->elem_name
+                               ? last_group
+                               : attribute_index.find(record->elem_name);
   if (!group) {
     group = &attribute_groups.emplace_back();
     group->name = record->elem_name;
     attribute_index.add_first(group);
   }
   group->records.push_back(record);
+  last_group = group;
 }
 
 attribute_node* create_attribute(const std::string& elem_name, const std::string& attr_name,
@@ -90,9 +109,9 @@ void append_attribute(attribute_node* record) {
 }
 
 // Reads the declared value that stands at from; returns where the default begins.
-std::size_t extract_attr_value(const std::string& text, std::size_t from, std::string& value) {
+std::size_t extract_attr_value(std::string_view text, std::size_t from, std::string& value) {
   value.clear();
-  if (from < text.size() && text[from] == ' ') return skip_leading_blanks(text, from);
+  if (from < text.size() && text[from] == ' ') return skip_blanks(text, from);
   if (from < text.size() && text[from] == '(') return extract_paren(text, from, value);
   std::size_t rest = extract_attribute(text, from, value);
   if (!validate_lookup_table(attr_val_table, value))
@@ -101,8 +120,8 @@ std::size_t extract_attr_value(const std::string& text, std::size_t from, std::s
 }
 
 // Reads the default: the rest of the line after the blanks at from.
-void extract_attr_default(const std::string& text, std::size_t from, std::string& value) {
-  value = text.substr(skip_leading_blanks(text, from));
+void extract_attr_default(std::string_view text, std::size_t from, std::string& value) {
+  value.assign(text.substr(skip_blanks(text, from)));
   if (validate_lookup_table(attr_default_table, value)) return;
   if (!value.empty() && value[0] == '"') return;
   report(default_unknown, stdout, "extract_attr_default:\n  Table: attr_default_table\n  Value: " + value + "\n", value);
@@ -123,7 +142,7 @@ std::size_t extract_name(const std::string& text, std::string& name) {
   return rest;
 }
 
-void process_simple_attr(const std::string& rest, const std::string& elem_name) {
+void process_simple_attr(std::string_view rest, const std::string& elem_name) {
   std::string word;
   std::size_t at = 0;
   for (;;) {
@@ -133,7 +152,7 @@ void process_simple_attr(const std::string& rest, const std::string& elem_name) 
   }
 }
 
-void process_complex_attr(const std::string& rest, const std::string& elem_name) {
+void process_complex_attr(std::string_view rest, const std::string& elem_name) {
   std::string attr_name;
   std::size_t at = extract_attribute(rest, 0, attr_name);
   if (attr_name.empty()) {
@@ -158,10 +177,7 @@ void process_complex_attr(const std::string& rest, const std::string& elem_name)
 
 }  // namespace
 
-std::size_t skip_leading_blanks(const std::string& text, std::size_t from) {
-  while (from < text.size() && text[from] == ' ') ++from;
-  return from;
-}
+std::size_t skip_leading_blanks(const std::string& text, std::size_t from) { return skip_blanks(text, from); }
 
 // The first record of the element from start on: the element's records are kept in list order,
 // so the one at or after start's place is found by a binary search.
@@ -183,10 +199,15 @@ void load_attribute() {
     attr_state = block_state;
     return;
   }
-  if (!lookup_element(attr_elem_name))
-    report(attribute_element_unknown, stdout,
-           "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n", attr_elem_name);
-  const std::string text = in_buff.substr(rest);
+  if (!elem_known || attr_elem_name != known_elem_name) {
+    elem_known = lookup_element(attr_elem_name) != nullptr;
+    if (elem_known)
+      known_elem_name = attr_elem_name;
+    else
+      report(attribute_element_unknown, stdout,
+             "Element " + attr_elem_name + " used with an attribute, but has not been defined yet\n", attr_elem_name);
+  }
+  const std::string_view text = std::string_view(in_buff).substr(rest);
   if (attr_state == simple_state)
     process_simple_attr(text, attr_elem_name);
   else
@@ -200,4 +221,7 @@ void reset_attributes() {
   attribute_groups.clear();
   attr_state = simple_state;
   attr_elem_name.clear();
+  known_elem_name.clear();
+  elem_known = false;
+  last_group = nullptr;
 }

@@ -87,7 +87,17 @@ bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
 
 std::string record_number() { return std::to_string(record_num); }
 
-void index_element(element_node* record) { element_index.add_first(record); }
+// The name whose index slot was prefetched last, and its hash, so that the line that holds it
+// does not hash it again.
+std::string_view prefetched_name;
+std::size_t prefetched_hash = 0;
+
+std::size_t hash_of_name(std::string_view name) {
+  if (!prefetched_name.empty() && name == prefetched_name) return prefetched_hash;
+  return name_index<element_node>::hash_of(name);
+}
+
+void index_element(element_node* record, std::size_t hash) { element_index.add_first(record, hash); }
 
 // The element name at the start of text: the characters before the first name delimiter, less
 // the open parentheses among them, which are added to parens; used is set to the characters the
@@ -124,7 +134,9 @@ void prefetch_next_ename() {
   while (i < next.size() && next[i] == '(') ++i;
   std::size_t end = i;
   while (end < next.size() && name_character_kind(next[end]) == 0) ++end;
-  element_index.prefetch(next.substr(i, end - i));
+  prefetched_name = next.substr(i, end - i);
+  prefetched_hash = name_index<element_node>::hash_of(prefetched_name);
+  element_index.prefetch(prefetched_hash);
 }
 
 }  // namespace
@@ -204,17 +216,17 @@ element_node* create_element(std::string_view text, std::int16_t level) {
   return record;
 }
 
-void link_element(element_node* record) {
+void link_element(element_node* record, std::size_t hash) {
   elementn->next = record;
   elementn = record;
-  index_element(record);
+  index_element(record, hash);
 }
 
 void load_element0() {
   std::int16_t level = 0;
   std::size_t at = calc_level(level);
   element0 = elementn = create_element(std::string_view(in_buff).substr(at), level);
-  index_element(element0);
+  index_element(element0, hash_of_name(element0->name));
 }
 
 }  // namespace
@@ -236,16 +248,17 @@ void load_element() {
   if (long_names && static_cast<long>(name.size()) > tag_width)
     report(element_name_long, stderr, "parse_ename: Element name too long: " + std::string(name) + "\n", name);
 
+  const std::size_t hash = hash_of_name(name);
   prefetch_next_ename();
-  if (!lookup_element(name)) {
+  if (!element_index.find(name, hash)) {
     element_node* record = create_element(text, level);
     if (validate_lookup_table(content_model_table, text)) record->kind = child_only_element;
-    link_element(record);
+    link_element(record, hash);
     return;
   }
   element_node* record = create_element(text, level);
   record->kind = child_only_element;
-  link_element(record);
+  link_element(record, hash);
   if (!quiet)
     report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
            name);
@@ -255,6 +268,8 @@ void reset_elements() {
   element_nodes.clear();
   element0 = elementn = nullptr;
   element_index.clear();
+  prefetched_name = std::string_view();
+  prefetched_hash = 0;
   record_cm.clear();
   record_spare.clear();
   line_parens.clear();

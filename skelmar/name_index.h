@@ -22,9 +22,14 @@ class name_index {
     if (count * 10 > slots.size() * 7) rebuild(count * 10 / 7 + 1);
   }
 
-  record_type* find(std::string_view name) const {
+  // The hash that the index keeps of name, for the calls that take it.
+  static std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>()(name); }
+
+  record_type* find(std::string_view name) const { return find(name, hash_of(name)); }
+
+  // find, for a name whose hash_of is known.
+  record_type* find(std::string_view name, std::size_t hash) const {
     if (slots.empty()) return nullptr;
-    std::size_t hash = std::hash<std::string_view>()(name);
     for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
       const slot& s = slots[at];
       if (!s.record) return nullptr;
@@ -32,16 +37,17 @@ class name_index {
     }
   }
 
-  // Starts loading the slot where the search for name begins.
-  void prefetch(std::string_view name) const {
-    if (!slots.empty())
-      __builtin_prefetch(&slots[std::hash<std::string_view>()(name) & (slots.size() - 1)]);
+  // Starts loading the slot where the search for a name of this hash begins.
+  void prefetch(std::size_t hash) const {
+    if (!slots.empty()) __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
   }
 
   // Adds record unless a record of its name is there already.
-  void add_first(record_type* record) {
+  void add_first(record_type* record) { add_first(record, hash_of(record->name)); }
+
+  // add_first, for a record whose name's hash_of is known.
+  void add_first(record_type* record, std::size_t hash) {
     if ((used + 1) * 10 > slots.size() * 7) rebuild(slots.size() * 2);
-    std::size_t hash = std::hash<std::string_view>()(record->name);
     for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
       slot& s = slots[at];
       if (s.record && s.hash == hash && s.record->name == record->name) return;

@@ -19,11 +19,9 @@ std::size_t line_source = 0;
 namespace {
 
 struct line_node {  // one stored description line
-  std::uint32_t length = 0;
-  std::uint32_t line = 0;  // the physical line of the file it comes from, counted from 1
   std::string_view text;  // a line of description_text
-  line_node* prev = nullptr;
   line_node* next = nullptr;
+  std::uint32_t line = 0;  // the physical line of the file it comes from, counted from 1
 };
 
 // The description file's bytes, read by read_data_line into description_space, which is never
@@ -132,7 +130,6 @@ line_node* create_line(std::string_view text) {
     return "Could not malloc() - temp\n  " + std::string(text) + "\n";
   });
   node->text = text;
-  node->length = static_cast<std::uint32_t>(text.size());
   return node;
 }
 
@@ -145,7 +142,6 @@ void load_line0() {
 void load_line() {
   line_node* node = create_line(data_line);
   node->line = physical_line;
-  node->prev = linen;
   linen->next = node;
   linen = node;
 }
