@@ -5,6 +5,7 @@
 #include "dtd_reader.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,6 @@
 #include <Notation.h>
 #include <ShortReferenceMap.h>
 #include <Syntax.h>
-#include <Markup.h>
 #include <Event.h>
 #include <Text.h>
 #include <Location.h>
@@ -154,47 +154,136 @@ struct reader_state {
   dtd_model* model = nullptr;
   ConstPtr<Syntax> syntax;
   bool fold_entities = false;
-  std::vector<ConstPtr<Entity>> entities;
-  std::set<std::string> entity_seen;              // "%name" or "&name"
-  std::vector<std::string> entity_keywords;       // bracketed keyword per entity, or empty
-  std::vector<ConstPtr<Notation>> notations;
-  std::vector<const ShortReferenceMap*> maps;
-  std::vector<const ElementType*> first_declared;  // element types in declaration order
 };
 
-// The keyword of an internal entity declaration that the parsed entity does not tell apart from
-// a plain text entity: STARTTAG, ENDTAG, MS or MD, found among the declaration's reserved names.
-std::string find_bracket_keyword(const Markup* markup, const Syntax* syntax) {
-  if (!markup || !syntax) return "";
-  for (MarkupIter iter(*markup); iter.valid(); iter.advance()) {
-    if (iter.type() != Markup::reservedName) continue;
-    switch (iter.reservedName()) {
-      case Syntax::rSTARTTAG: return "STARTTAG";
-      case Syntax::rENDTAG: return "ENDTAG";
-      case Syntax::rMS: return "MS";
-      case Syntax::rMD: return "MD";
-      default: break;
-    }
+// Where a declaration stands in the order the parser read the DTD: the offsets of the entity
+// references that led to it, from the document entity down, and its offset in its own entity.
+// The parser's tables are hashed; this order is the order of the declarations.
+using read_position = std::vector<unsigned long>;
+
+read_position position_of(const Location& location) {
+  read_position out;
+  const Location* at = &location;
+  while (!at->origin().isNull()) {
+    out.push_back(at->index());
+    at = &at->origin()->parent();
   }
-  return "";
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+template <typename T>
+std::vector<T> in_read_order(std::vector<std::pair<read_position, T>>& found) {
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> out;
+  for (const auto& entry : found) out.push_back(entry.second);
+  return out;
+}
+
+// Element types with a declaration, in declaration order; the names of one name group in the
+// order in which the parser first met them.
+std::vector<const ElementType*> declared_elements(const Dtd& dtd) {
+  std::vector<std::pair<read_position, const ElementType*>> found;
+  Dtd::ConstElementTypeIter iter(dtd.elementTypeIter());
+  while (const ElementType* type = iter.next()) {
+    const ElementDefinition* def = type->definition();
+    if (!def || def->undefined()) continue;
+    read_position position = position_of(def->location());
+    position.push_back(type->index());
+    found.push_back({position, type});
+  }
+  return in_read_order(found);
+}
+
+std::vector<ConstPtr<Entity>> declared_entities(const Dtd& dtd) {
+  std::vector<std::pair<read_position, ConstPtr<Entity>>> found;
+  Dtd::ConstEntityIter general(dtd.generalEntityIter());
+  for (ConstPtr<Entity> entity = general.next(); !entity.isNull(); entity = general.next())
+    found.push_back({position_of(entity->defLocation()), entity});
+  Dtd::ConstEntityIter parameter(dtd.parameterEntityIter());
+  for (ConstPtr<Entity> entity = parameter.next(); !entity.isNull(); entity = parameter.next())
+    found.push_back({position_of(entity->defLocation()), entity});
+  ConstPtr<Entity> fallback = dtd.defaultEntity();
+  if (!fallback.isNull()) found.push_back({position_of(fallback->defLocation()), fallback});
+  return in_read_order(found);
+}
+
+std::vector<ConstPtr<Notation>> declared_notations(const Dtd& dtd) {
+  std::vector<std::pair<read_position, ConstPtr<Notation>>> found;
+  Dtd::ConstNotationIter iter(dtd.notationIter());
+  for (ConstPtr<Notation> notation = iter.next(); !notation.isNull(); notation = iter.next())
+    if (notation->defined()) found.push_back({position_of(notation->defLocation()), notation});
+  return in_read_order(found);
+}
+
+// The library hands out the short reference maps only through a modifiable DTD; they are only read.
+std::vector<const ShortReferenceMap*> declared_maps(const Dtd& dtd) {
+  std::vector<std::pair<read_position, const ShortReferenceMap*>> found;
+  Dtd::ShortReferenceMapIter iter(const_cast<Dtd&>(dtd).shortReferenceMapIter());
+  while (const ShortReferenceMap* map = iter.next())
+    if (map->defined()) found.push_back({position_of(map->defLocation()), map});
+  return in_read_order(found);
+}
+
+// The keyword of a bracketed text entity (STARTTAG, ENDTAG, MS, MD), which the parser keeps as a
+// text entity whose text begins with delimiters of its own making.
+std::string find_bracket_keyword(const InternalEntity& entity, const Syntax* syntax) {
+  const Text& text = entity.text();
+  const Origin* origin = nullptr;
+  Index index = 0;
+  if (!syntax || text.size() == 0 || !text.charLocation(0, origin, index) || !origin ||
+      !origin->inBracketedTextOpenDelim())
+    return "";
+  const StringC& chars = entity.string();
+  auto starts_with = [&chars](const StringC& prefix) {
+    if (prefix.size() > chars.size()) return false;
+    for (size_t i = 0; i < prefix.size(); i++)
+      if (chars[i] != prefix[i]) return false;
+    return true;
+  };
+  StringC ms = syntax->delimGeneral(Syntax::dMDO);
+  ms += syntax->delimGeneral(Syntax::dDSO);
+  if (starts_with(ms)) return "MS";
+  if (starts_with(syntax->delimGeneral(Syntax::dETAGO))) return "ENDTAG";
+  if (starts_with(syntax->delimGeneral(Syntax::dMDO))) return "MD";
+  return "STARTTAG";
 }
 
 // Listens to the parser until the end of the prolog and remembers the order of the declarations.
+// The parser's messages are reported as they come, held until the caller knows whether they
+// concern the file as the user gave it, or dropped.
+enum class message_mode { report, hold, drop };
+
 class dtd_handler : public ErrorCountEventHandler {
  public:
-  dtd_handler(Messenger* messenger, bool report, reader_state& state)
-      : messenger_(messenger), report_(report), state_(state) {}
+  dtd_handler(Messenger* messenger, message_mode mode, reader_state& state)
+      : messenger_(messenger), mode_(mode), state_(state) {}
+  ~dtd_handler() override {
+    for (MessageEvent* event : held_) delete event;
+  }
+
+  void report_held_messages() {
+    for (MessageEvent* event : held_) {
+      messenger_->dispatchMessage(event->message());
+      delete event;
+    }
+    held_.clear();
+  }
 
   bool saw_doctype() const { return saw_doctype_; }
   bool prolog_done() const { return prolog_done_; }
-  const std::vector<const ElementType*>& first_declared() const { return state_.first_declared; }
 
   void message(MessageEvent* event) override {
     if (prolog_done_) {
       delete event;
       return;
     }
-    if (report_) messenger_->dispatchMessage(event->message());
+    if (mode_ == message_mode::hold) {
+      noteMessage(event->message());
+      held_.push_back(event);
+      return;
+    }
+    if (mode_ == message_mode::report) messenger_->dispatchMessage(event->message());
     ErrorCountEventHandler::message(event);
   }
   void sgmlDecl(SgmlDeclEvent* event) override {
@@ -205,28 +294,6 @@ class dtd_handler : public ErrorCountEventHandler {
   void startDtd(StartDtdEvent* event) override {
     saw_doctype_ = true;
     doctype_ = event->name();
-    delete event;
-  }
-  void elementDecl(ElementDeclEvent* event) override {
-    const Vector<const ElementType*>& types = event->elements();
-    for (size_t i = 0; i < types.size(); i++) state_.first_declared.push_back(types[i]);
-    delete event;
-  }
-  void entityDecl(EntityDeclEvent* event) override {
-    const Entity& entity = event->entity();
-    std::string key = (entity.declType() == Entity::parameterEntity ? "%" : "&") + to_plain(entity.name());
-    if (!event->ignored() && state_.entity_seen.insert(key).second) {
-      state_.entities.push_back(event->entityPointer());
-      state_.entity_keywords.push_back(find_bracket_keyword(&event->markup(), state_.syntax.pointer()));
-    }
-    delete event;
-  }
-  void notationDecl(NotationDeclEvent* event) override {
-    state_.notations.push_back(event->notationPointer());
-    delete event;
-  }
-  void shortrefDecl(ShortrefDeclEvent* event) override {
-    state_.maps.push_back(event->map());
     delete event;
   }
   void endProlog(EndPrologEvent* event) override {
@@ -264,7 +331,8 @@ class dtd_handler : public ErrorCountEventHandler {
   }
 
   Messenger* messenger_;
-  bool report_;
+  message_mode mode_;
+  std::vector<MessageEvent*> held_;
   reader_state& state_;
   bool saw_doctype_ = false;
   bool prolog_done_ = false;
@@ -468,7 +536,7 @@ void strip_entity_brackets(entity_decl& entity, const Syntax* syntax) {
   }
 }
 
-entity_decl convert_entity(const Entity& entity, const std::string& bracket_keyword, const reader_state& state) {
+entity_decl convert_entity(const Entity& entity, const reader_state& state) {
   entity_decl out;
   out.name = to_name(entity.name(), state.fold_entities);
   out.parameter = entity.declType() == Entity::parameterEntity;
@@ -478,14 +546,16 @@ entity_decl convert_entity(const Entity& entity, const std::string& bracket_keyw
       case Entity::cdata: out.kind = entity_decl::cdata; break;
       case Entity::sdata: out.kind = entity_decl::sdata; break;
       case Entity::pi: out.kind = entity_decl::pi; break;
-      default:
+      default: {
         out.kind = entity_decl::text;
+        std::string bracket_keyword = find_bracket_keyword(*internal, state.syntax.pointer());
         if (bracket_keyword == "STARTTAG") out.kind = entity_decl::starttag;
         if (bracket_keyword == "ENDTAG") out.kind = entity_decl::endtag;
         if (bracket_keyword == "MS") out.kind = entity_decl::ms;
         if (bracket_keyword == "MD") out.kind = entity_decl::md;
         strip_entity_brackets(out, state.syntax.pointer());
         break;
+      }
     }
     return out;
   }
@@ -529,7 +599,7 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
   // Elements in the order of their declarations, then those the DTD only names.
   std::vector<const ElementType*> types;
   std::set<const ElementType*> listed;
-  for (const ElementType* type : state.first_declared)
+  for (const ElementType* type : declared_elements(dtd))
     if (listed.insert(type).second) types.push_back(type);
   for (const ElementType* type : types) model.element_order.push_back(to_name(type->name(), fold));
   Dtd::ConstElementTypeIter iter(dtd.elementTypeIter());
@@ -544,15 +614,14 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
     fill_attributes(*type, model, state.fold_entities);
   }
 
-  for (size_t i = 0; i < state.entities.size(); i++)
-    model.entities.push_back(convert_entity(*state.entities[i], state.entity_keywords[i], state));
-  for (const ConstPtr<Notation>& notation : state.notations) {
+  for (const ConstPtr<Entity>& entity : declared_entities(dtd)) model.entities.push_back(convert_entity(*entity, state));
+  for (const ConstPtr<Notation>& notation : declared_notations(dtd)) {
     notation_decl out;
     out.name = to_name(notation->name(), fold);
     fill_external_id(notation->externalId(), out.has_public, out.public_id, out.has_system, out.system_id);
     model.notations.push_back(out);
   }
-  for (const ShortReferenceMap* map : state.maps) {
+  for (const ShortReferenceMap* map : declared_maps(dtd)) {
     short_reference_map out;
     out.name = to_name(map->name(), fold);
     for (size_t i = 0; i < dtd.nShortref(); i++) {
@@ -570,12 +639,12 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
 class dtd_app : public ParserApp {
  public:
   dtd_app(const reader_request& request, dtd_model& model) : request_(request), model_(model) {
-    options_.eventsWanted.addPrologMarkup();
   }
   ErrorCountEventHandler* makeEventHandler() override { return nullptr; }
 
   int processSysid(const StringC& sysid) override {
-    if (is_document(sysid)) return read_from(sysid, true);
+    int status = 0;
+    if (read_document(sysid, status)) return status;
     StringC doctype = to_stringc(request_.root);
     std::string path = absolute_path(request_.file);
     // The path goes into a literal inside a formal system identifier, where a "<" could start
@@ -587,7 +656,7 @@ class dtd_app : public ParserApp {
     }
     char quote = path.find('"') != std::string::npos ? '\'' : '"';
     if (doctype.size() == 0) doctype = first_declared_element(path, quote);
-    return read_from(make_prolog(doctype, path, quote), true);
+    return read_from(make_prolog(doctype, path, quote));
   }
 
  private:
@@ -612,30 +681,42 @@ class dtd_app : public ParserApp {
 
   void message_text(const std::string& text) { std::fprintf(stderr, "%s: %s\n", request_.program_name.c_str(), text.c_str()); }
 
-  bool is_document(const StringC& sysid) {
+  // Reads the file as a document. When it holds no DOCTYPE declaration it is a DTD file, and the
+  // parser's complaints about it as a document are dropped.
+  bool read_document(const StringC& sysid, int& status) {
     reader_state state;
-    dtd_handler handler(this, false, state);
+    state.model = &model_;
+    dtd_handler handler(this, message_mode::hold, state);
     initParser(sysid);
     parseAll(parser_, handler, handler.cancelPtr());
-    return handler.saw_doctype();
+    if (!handler.saw_doctype()) return false;
+    handler.report_held_messages();
+    status = finish(handler, state);
+    return true;
   }
 
   // A DTD file read for its first element declaration, the name of its made-up document type.
   StringC first_declared_element(const std::string& path, char quote) {
     reader_state state;
-    dtd_handler handler(this, false, state);
+    dtd_handler handler(this, message_mode::drop, state);
     initParser(make_prolog(convertInput("dtd2skm"), path, quote));
     parseAll(parser_, handler, handler.cancelPtr());
-    if (handler.first_declared().empty()) return convertInput("dtd2skm");
-    return handler.first_declared().front()->name();
+    std::vector<const ElementType*> types;
+    if (!handler.dtd().isNull()) types = declared_elements(*handler.dtd());
+    if (types.empty()) return convertInput("dtd2skm");
+    return types.front()->name();
   }
 
-  int read_from(const StringC& sysid, bool report) {
+  int read_from(const StringC& sysid) {
     reader_state state;
     state.model = &model_;
-    dtd_handler handler(this, report, state);
+    dtd_handler handler(this, message_mode::report, state);
     initParser(sysid);
     parseAll(parser_, handler, handler.cancelPtr());
+    return finish(handler, state);
+  }
+
+  int finish(const dtd_handler& handler, reader_state& state) {
     if (handler.errorCount() > 0) return 1;
     if (handler.dtd().isNull() || !handler.saw_doctype()) {
       message_text("no document type declaration found in " + request_.file);
@@ -666,7 +747,9 @@ int read_dtd(const reader_request& request, dtd_model& model) {
       return 1;
     }
   }
-  dtd_app app(request, model);
+  // The parser, its DTD and its catalogs live until the process ends: handing their many small
+  // pieces back to the heap one by one would take a good part of the run.
+  dtd_app& app = *new dtd_app(request, model);
   std::vector<std::string> args{request.program_name};
   for (const std::string& catalog : request.catalogs) {
     args.push_back("-c");

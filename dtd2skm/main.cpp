@@ -1,5 +1,7 @@
 // dtd2skm: reads a DTD with the SGML parser and writes a description file for skelmar from it.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,7 +114,9 @@ int write_output(const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_dtd2skm(int argc, char** argv) {
   command_line line;
   line.request.program_name = program_name;
   if (int status = parse_command_line(argc, argv, line)) return status;
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
     std::printf("dtd2skm %s\n", DTD2SKM_VERSION);
     return 0;
   }
-  dtd_model model;
+  dtd_model& model = *new dtd_model;  // lives until the process ends
   if (read_dtd(line.request, model) != 0) return status_parse_error;
   std::string root;
   if (!choose_root(model, line.request.root, root)) {
@@ -142,4 +146,13 @@ int main(int argc, char** argv) {
   write_minimization_section(model, out);
   write_declaration_section(model, out);
   return write_output(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = run_dtd2skm(argc, argv);
+  // The model and the parser's records live until the process ends, like the description.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
