@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "description.h"
 #include "dtd_reader.h"
 
@@ -151,6 +153,10 @@ int run_dtd2skm(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard error stays unbuffered on a terminal; into a file or a pipe, the notes of a large
+  // DTD go out in large writes instead of one write each.
+  static char error_space[1 << 16];
+  if (!isatty(fileno(stderr))) std::setvbuf(stderr, error_space, _IOFBF, sizeof error_space);
   int status = run_dtd2skm(argc, argv);
   // The model and the parser's records live until the process ends, like the description.
   std::fflush(nullptr);
