@@ -434,7 +434,8 @@ std::string write_declared_value(const AttributeDefinitionDesc& desc, bool fold)
 }
 
 // A tokenized default: a token of a group is written as the group declares it, anything else
-// in lower case when names are folded; more than one token needs a literal.
+// in lower case when names are folded. It is quoted, as skelmar expects a default that is no
+// keyword to be, and the parser takes a quoted token as it takes a bare one.
 std::string write_token_value(const StringC& value, const AttributeDefinitionDesc& desc, bool fold,
                               bool fold_entities) {
   std::string text;
@@ -445,10 +446,6 @@ std::string write_token_value(const StringC& value, const AttributeDefinitionDes
   bool entity_names = desc.declaredValue == AttributeDefinitionDesc::entity ||
                       desc.declaredValue == AttributeDefinitionDesc::entities;
   if (text.empty()) text = to_name(value, entity_names ? fold_entities : fold);
-  bool needs_literal = text.empty() || text.find(' ') != std::string::npos;
-  for (unsigned char c : text)
-    if (c < 32 || c > 126 || c == '"') needs_literal = true;
-  if (!needs_literal) return text;
   std::string out = "\"";
   for (unsigned char c : text) append_literal_char(out, c, '"');
   return out + "\"";

@@ -21,11 +21,16 @@ if ! "$dtd2skm" "$file" >"$scratch/d.skm" 2>"$scratch/notes"; then
   fi
   cat "$scratch/notes"; fail "dtd2skm failed"
 fi
-(cd "$scratch" && "$skelmar" -Q d.skm d.dtd >skelmar.out 2>skelmar.err) || fail "skelmar failed"
-# skelmar's own warnings on standard error are names longer than its tag width; anything else is a fault.
-if grep -v '^create_entity: Element name too long: ' "$scratch/skelmar.err" | grep -q .; then
-  cat "$scratch/skelmar.err"; fail "skelmar warned"
-fi
+# skelmar runs with the options the description's first comment lines name, and then has
+# nothing to say on standard error; --check finds no error. (It may warn: skelmar takes neither
+# NUMBER nor NOTATION for a keyword, nor "#FIXED value" for a default, though SGML has them.)
+options=$(sed -n "s/^; Run skelmar with \(.*\): .*/\1/p" "$scratch/d.skm")
+[ -n "$options" ] || fail "the description names no skelmar options"
+# shellcheck disable=SC2086 # the options are words as the comment gives them, quotes included
+(cd "$scratch" && eval "\"\$skelmar\" $options d.skm d.dtd" >skelmar.out 2>skelmar.err) || fail "skelmar failed"
+[ -s "$scratch/skelmar.err" ] && { cat "$scratch/skelmar.err"; fail "skelmar warned"; }
+(cd "$scratch" && eval "\"\$skelmar\" $options --check d.skm" >check.out 2>check.err) ||
+  { grep ': error: ' "$scratch/check.err"; fail "skelmar --check finds errors"; }
 
 if grep -q '^]>$' "$file"; then
   sed '1,/^]>$/d' "$file" >"$scratch/instance"
