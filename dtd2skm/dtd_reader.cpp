@@ -652,7 +652,16 @@ class dtd_app : public ParserApp {
       return 1;
     }
     char quote = path.find('"') != std::string::npos ? '\'' : '"';
-    if (doctype.size() == 0) doctype = first_declared_element(path, quote);
+    if (doctype.size() == 0) {
+      bool clean = true;
+      doctype = first_declared_element(path, quote, clean);
+      // Without errors to show, a file that declares no element is neither a document nor a DTD.
+      if (doctype.size() == 0 && clean) {
+        message_text(request_.file + " holds no DOCTYPE declaration and declares no element");
+        return 1;
+      }
+      if (doctype.size() == 0) doctype = convertInput("dtd2skm");
+    }
     return read_from(make_prolog(doctype, path, quote));
   }
 
@@ -693,14 +702,17 @@ class dtd_app : public ParserApp {
   }
 
   // A DTD file read for its first element declaration, the name of its made-up document type.
-  StringC first_declared_element(const std::string& path, char quote) {
+  // Empty when there is none; `clean` tells whether the parser found nothing else to complain of
+  // than the made-up document type name.
+  StringC first_declared_element(const std::string& path, char quote, bool& clean) {
     reader_state state;
     dtd_handler handler(this, message_mode::drop, state);
     initParser(make_prolog(convertInput("dtd2skm"), path, quote));
     parseAll(parser_, handler, handler.cancelPtr());
     std::vector<const ElementType*> types;
     if (!handler.dtd().isNull()) types = declared_elements(*handler.dtd());
-    if (types.empty()) return convertInput("dtd2skm");
+    clean = handler.errorCount() <= 1;
+    if (types.empty()) return StringC();
     return types.front()->name();
   }
 

@@ -61,6 +61,9 @@ printf 'dtd2skm: cannot open folder: Is a directory\n' >folder.err
 check 1 - folder.err folder
 printf 'dtd2skm: cannot read a DTD file whose name holds "<" or both quote characters: odd<name.dtd\n' >odd
 check 1 - odd 'odd<name.dtd'
+: >empty.dtd
+printf 'dtd2skm: empty.dtd holds no DOCTYPE declaration and declares no element\n' >empty
+check 1 - empty empty.dtd
 printf 'dtd2skm: -r nothing: the DTD declares no such element\n' >root
 check 1 - root -r nothing good.sgm
 # The parser's messages, as onsgmls gives them for the same file.
