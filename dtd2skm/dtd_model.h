@@ -88,8 +88,8 @@ struct dtd_model {
   std::vector<std::string> element_order;              // declaration order, name groups expanded
   std::map<std::string, element_decl> elements;        // every element type the DTD names
   std::map<std::string, std::vector<attribute_decl>> attributes;  // by element name
-  std::vector<std::string> attribute_order;            // elements with attributes, in ATTLIST order
-  std::vector<entity_decl> entities;                   // in declaration order, first ones only
+  std::vector<std::string> attribute_order;            // elements with attributes, declared ones first
+  std::vector<entity_decl> entities;                   // in declaration order, the effective ones
   std::vector<notation_decl> notations;                // in declaration order
   std::vector<short_reference_map> short_reference_maps;
   std::vector<std::string> unsupported;                // DTD-wide constructs the reader drops

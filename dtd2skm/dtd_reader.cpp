@@ -271,7 +271,6 @@ class dtd_handler : public ErrorCountEventHandler {
   }
 
   bool saw_doctype() const { return saw_doctype_; }
-  bool prolog_done() const { return prolog_done_; }
 
   void message(MessageEvent* event) override {
     if (prolog_done_) {
