@@ -13,7 +13,9 @@
 # Settings (environment): BENCH_DIR, BUILD (build directory), SIZES (element lines of the
 # description files, "10000 100000 1000000"), REPEAT (runs per measurement, the best one
 # counts; 5), TIMEOUT (seconds one run may take; 300), DTD_MB and SMALL_MB (sizes of the two
-# filter inputs, 210 and 21 million bytes), MAWK (the awk compared with dtdmerge; mawk), KEEP.
+# filter inputs, 210 and 21 million bytes), MAWK (the awk compared with dtdmerge; mawk), KEEP,
+# START_SIZES (element lines of the start-up descriptions, "100 1000") and START_RUNS (runs of
+# one start-up measurement, 200).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +33,8 @@ mawk=${MAWK:-mawk}
 oracle=$root/tests/dtdmerge/oracle.awk  # dtdmerge's rules in awk, which the tests also run
 keep=${KEEP:-0}
 types="D X Y A K W Z"
+start_sizes=${START_SIZES:-100 1000}
+start_runs=${START_RUNS:-200}
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 note() { echo "== $*" >&2; }
@@ -39,6 +43,8 @@ need() { command -v "$1" >/dev/null 2>&1 || fail "$1 not found${2:+ ($2)}"; }
 need awk
 need cat
 need cmp
+need cp
+need sync
 need "$mawk" "install the package mawk, or set MAWK"
 abs() { case $1 in /*) echo "$1" ;; *) echo "$(pwd)/$1" ;; esac; }
 skelmar=$(abs "$skelmar")
@@ -53,7 +59,7 @@ started=$(date +%s)
 
 cleanup() {
   [ "$keep" = 1 ] && return 0
-  rm -f desc.*.skm out.*.* cat.out filter.*.in filter.*.out g.dtd stderr.log
+  rm -f desc.*.skm out.*.* cat.out filter.*.in filter.*.out g.dtd stderr.log start.*.skm start.out startloop.sh
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -143,6 +149,51 @@ if [ -f "out.$largest.D.dtd" ]; then
   echo "cat $largest $(bytes cat.out)" >> "$results.out"
 fi
 
+# The copy that the skelmar run is held against writes a file that has reached the disk, as
+# skelmar's output has (skelmar syncs it before it renames it into place): cat, then sync FILE.
+if [ -f "out.$largest.D.dtd" ]; then
+  note "cat of the description and the DTD at $largest element lines, then sync of the copy"
+  measure "cat+sync $largest" cat.out /dev/null sh -c 'cat "$1" "$2" > "$3" && sync "$3"' sh \
+    "desc.$largest.skm" "out.$largest.D.dtd" cat.out
+fi
+
+# --- skelmar start-up ------------------------------------------------------------------------
+# START_RUNS runs of skelmar on a small description in one shell loop, against the same loop of
+# cp of the same file, plain and followed by sync of the copy; every run writes a new file.
+cat > startloop.sh <<'LOOP'
+#!/bin/sh
+# startloop.sh RUNS OUTPUT SYNC COMMAND...: runs COMMAND RUNS times, OUTPUT removed before each
+# run, and with SYNC=1 "sync OUTPUT" after each.
+runs=$1 output=$2 sync_each=$3
+shift 3
+i=0
+while [ "$i" -lt "$runs" ]; do
+  rm -f -- "$output"
+  "$@" > /dev/null 2>&1 || exit 1
+  if [ "$sync_each" = 1 ]; then sync -- "$output"; fi
+  i=$((i + 1))
+done
+LOOP
+: > "$results.start"
+for n in $start_sizes; do
+  "$gen" "$n" "start.$n.skm"
+  note "start-up: $start_runs runs of skelmar and of cp on $n element lines"
+  measure "start skelmar $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 0 "$skelmar" "start.$n.skm" start.out
+  measure "start cp $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 0 cp "start.$n.skm" start.out
+  measure "start cp+sync $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 1 cp "start.$n.skm" start.out
+  echo "$n $(bytes "start.$n.skm")" >> "$results.start"
+done
+# A plain run must not load the SGML parser, which only --check needs.
+smallest_start=$(echo "$start_sizes" | awk '{ print $1 }')
+if [ -n "$smallest_start" ] && [ -f "start.$smallest_start.skm" ]; then
+  if LD_DEBUG=files "$skelmar" "start.$smallest_start.skm" start.out 2>&1 >/dev/null | grep -qi 'osp'; then
+    opensp=yes
+  else
+    opensp=no
+  fi
+  rm -f start.out
+fi
+
 # --- dtdmerge ----------------------------------------------------------------------------
 # The entity file that dtdmerge inserts: the "%" element models of the smallest description.
 smallest=$(echo "$sizes" | awk '{ print $1 }')
@@ -208,7 +259,28 @@ finished=$(date +%s)
       k = "cat " n[ns]
       if (k in wall)
         printf "| %d | cat desc dtd | %.3f | %.1f | | | %.1f | |\n", n[ns], wall[k], rss[k] / 1024, outb["cat " n[ns]] / 1e6
+      k = "cat+sync " n[ns]
+      if (k in wall)
+        printf "| %d | cat desc dtd, then sync of the copy | %.3f | | | | %.1f | |\n", n[ns], wall[k], outb["cat " n[ns]] / 1e6
     }' "$results.lines" "$results.out" "$results"
+  echo
+  echo "skelmar start-up: $start_runs runs in one shell loop, each writing a new file (the loop removes it first); best of $repeat loops."
+  echo
+  echo "| element lines | description bytes | skelmar s | per run ms | cp s | cp, then sync of the copy s | skelmar / cp | skelmar / (cp, then sync) |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
+  awk -F '\t' -v runs="$start_runs" '
+    FILENAME ~ /start$/ { split($0, f, " "); size[++count] = f[1]; bytes[f[1]] = f[2]; next }
+    { wall[$1] = $2; state[$1] = $4 }
+    END {
+      for (i = 1; i <= count; i++) {
+        n = size[i]; s = wall["start skelmar " n]; c = wall["start cp " n]; y = wall["start cp+sync " n]
+        if (state["start skelmar " n] != "ok" || state["start cp " n] != "ok" || state["start cp+sync " n] != "ok") {
+          printf "| %d | %d | failed | | | | | |\n", n, bytes[n]; continue
+        }
+        printf "| %d | %d | %.3f | %.2f | %.3f | %.3f | %.2f | %.2f |\n", n, bytes[n], s, s * 1000 / runs, c, y,
+          (c > 0 ? s / c : 0), (y > 0 ? s / y : 0)
+      }
+    }' "$results.start" "$results"
   echo
   echo "| filter input | program | MB | wall s | MB/s | peak RSS KB |"
   echo "|:---|:---|---:|---:|---:|---:|"
@@ -231,7 +303,7 @@ finished=$(date +%s)
   echo
   echo "Targets:"
   echo
-  awk -F '\t' -v types="$types" -v sizes="$sizes" '
+  awk -F '\t' -v types="$types" -v sizes="$sizes" -v start_sizes="$start_sizes" -v runs="$start_runs" -v opensp="${opensp:-}" '
     FILENAME ~ /lines$/  { split($0, f, " "); lines[f[1]] = f[2]; next }
     FILENAME ~ /filter$/ { split($0, f, " "); size[f[1]] = f[2]; same[f[1]] = f[3]; next }
     { wall[$1] = $2; rss[$1] = $3; state[$1] = $4 }
@@ -248,9 +320,16 @@ finished=$(date +%s)
         }
         printf "- skelmar time per element line, %d vs %d lines (at most 1.5):%s: %s\n", big, prev, line, verdict(all)
       }
-      a = "skelmar " big " D"; c = "cat " big
-      if (state[a] == "ok" && wall[c] > 0)
-        printf "- skelmar -D at %d lines vs cat of the description and the DTD (at most 10): %.1f: %s\n", big, wall[a] / wall[c], verdict(wall[a] / wall[c] <= 10)
+      a = "skelmar " big " D"; c = "cat " big; y = "cat+sync " big
+      if (state[a] == "ok" && wall[y] > 0 && wall[c] > 0)
+        printf "- skelmar -D at %d lines vs cat of the description and the DTD to a new file, then sync of it (at most 10): %.1f: %s (against the plain cat: %.1f)\n", big, wall[a] / wall[y], verdict(wall[a] / wall[y] <= 10), wall[a] / wall[c]
+      nst = split(start_sizes, st, " ")
+      for (i = 1; i <= nst; i++) {
+        s = wall["start skelmar " st[i]]; p = wall["start cp " st[i]]; q = wall["start cp+sync " st[i]]
+        if (s > 0 && p > 0 && q > 0)
+          printf "- skelmar start-up on %d element lines, %d runs, vs cp of the same file (at most 1.3): %.2f against cp, then sync of the copy: %s; %.2f against the plain cp: %s\n", st[i], runs, s / q, verdict(s / q <= 1.3), s / p, verdict(s / p <= 1.3)
+      }
+      if (opensp != "") printf "- a plain run loads OpenSP: %s\n", opensp
       worst = 0; at = ""
       for (j = 1; j <= nt; j++) { a = "skelmar " big " " t[j]; if (state[a] != "skipped" && rss[a] * 1024 / lines[big] > worst) { worst = rss[a] * 1024 / lines[big]; at = t[j] } }
       printf "- skelmar peak memory per description line at %d lines (at most 400 B): %.0f B (-%s, the highest; %.0f B per element line): %s\n", big, worst, at, worst * lines[big] / big, verdict(worst <= 400)
