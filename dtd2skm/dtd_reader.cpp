@@ -756,8 +756,11 @@ int read_dtd(const reader_request& request, dtd_model& model) {
     }
   }
   // The parser, its DTD and its catalogs live until the process ends: handing their many small
-  // pieces back to the heap one by one would take a good part of the run.
-  dtd_app& app = *new dtd_app(request, model);
+  // pieces back to the heap one by one would take a good part of the run. They stay reachable
+  // from here, so that a leak checker does not take them for lost.
+  static auto* kept_apps = new std::vector<dtd_app*>;
+  kept_apps->push_back(new dtd_app(request, model));
+  dtd_app& app = *kept_apps->back();
   std::vector<std::string> args{request.program_name};
   for (const std::string& catalog : request.catalogs) {
     args.push_back("-c");
