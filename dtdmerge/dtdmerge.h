@@ -125,7 +125,6 @@ void advance_input();
 read_result read_entity_line(input_record& line);
 void advance_entity_file();
 std::string_view buffered_input();
-std::size_t find_in_buffered_input(std::string_view word);
 void skip_buffered_input(std::size_t bytes, long long lines);
 void close_inputs();
 std::string describe_input_position();
@@ -148,6 +147,11 @@ void reset_output(int fd);
 // ---- the copy of plain lines (plain_line_copier.cpp) ----
 
 void copy_plain_lines();
+
+// How the copy looks at 64 bytes at once: the widest way that the processor has, unless one is
+// chosen (for the tests; false when the processor lacks it). It holds for all later runs.
+enum class window_scan { widest, portable, avx2, avx512 };
+bool choose_window_scan(window_scan kind);
 
 // ---- messages (messages.cpp) ----
 

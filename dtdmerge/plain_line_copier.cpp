@@ -1,14 +1,18 @@
 // The copy of plain lines: most lines of a DTD are neither doctype lines nor id or idref rows.
 // At the default settings the lines that the reader already holds are looked at here, many at
 // a time, and runs of plain lines are handed to the writer straight from the reader's block.
-// What it leaves to the line filter is the line that may hold "doctype", a line too long to be
-// sure of, and a line that the block does not hold to its end.
+// One scan of 64 bytes at a time finds the line ends and the places where a line needs a closer
+// look: a first character that is the replaced rows' initial, a NUL byte, a "d" with an "e" six
+// places on (the ends of "doctype"). Each such line is looked at whole; what is left to the line
+// filter is a line that holds "doctype" or a NUL byte, a line too long to be sure of, and a line
+// that the block does not hold to its end.
 #include "dtdmerge.h"
 
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define DTDMERGE_X86_SCANS 1
 #endif
 
 namespace {
@@ -19,100 +23,27 @@ constexpr std::string_view doctype_word = "doctype";
 // pieces while the rest of the block is looked at.
 constexpr std::size_t most_copied_at_once = 16 * 1024;
 
-// Where a scan over plain lines stopped: at the start of a line that it did not take. When the
-// scan saw the line's first character (the replaced rows' initial) and the line's end, they are
-// given too; otherwise they are null.
-struct plain_run_end {
-  const char* line = nullptr;
-  const char* first = nullptr;
-  const char* stop = nullptr;
+constexpr std::size_t window = 64;
+
+// What the scan needs of 64 bytes, a bit per byte (the lowest bit for the first byte).
+struct window_bits {
+  std::uint64_t ends;      // the line end
+  std::uint64_t blanks;    // the default blanks that are not the line end
+  std::uint64_t initials;  // the replaced rows' initial
+  std::uint64_t marks;     // a NUL byte that is data, or the "d" of a "d.....e"
 };
 
-#ifdef __SSE2__
-// The first character of [start, stop) that is not a default blank, or stop. Attribute rows
-// start with long runs of spaces, which are passed 16 at a time.
-const char* first_non_blank(const char* start, const char* stop) {
-  const __m128i space = _mm_set1_epi8(' ');
-  while (stop - start >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
-    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, space)));
-    if (spaces != 0xFFFF) {
-      start += __builtin_ctz(~spaces);
-      break;
-    }
-    start += 16;
-  }
-  while (start < stop && is_default_blank(static_cast<unsigned char>(*start))) ++start;
-  return start;
-}
-#else
-const char* first_non_blank(const char* start, const char* stop) {
-  // Attribute rows start with long runs of blanks.
-  while (stop - start >= 8 && std::memcmp(start, "        ", 8) == 0) start += 8;
-  while (start < stop && is_default_blank(static_cast<unsigned char>(*start))) ++start;
-  return start;
-}
-#endif
-
-// At the default FS, whether a line [start, stop) that holds no "doctype" is copied unchanged
-// without splitting: it is too short for too many fields, and its field 1 cannot be id or
-// idref because it does not begin with their letter.
-bool is_plain_line(const char* start, const char* stop) {
-  if (static_cast<std::size_t>(stop - start) > longest_record_within_field_limit) return false;
-  const char* first = first_non_blank(start, stop);
-  return first == stop || *first != replaced_initial;
-}
-
-// Steps over the whole plain lines from at, each ended by line_end before limit, one at a time;
-// stops at the first line that is not plain or does not end before limit.
-plain_run_end skip_plain_lines_singly(const char* at, const char* limit, char line_end, long long& lines) {
-  while (at < limit) {
-    const char* stop = static_cast<const char*>(std::memchr(at, line_end, static_cast<std::size_t>(limit - at)));
-    if (stop == nullptr || !is_plain_line(at, stop)) break;
-    at = stop + 1;
-    ++lines;
-  }
-  return plain_run_end{at, nullptr, nullptr};
-}
-
-#ifdef __SSE2__
-// The places of c in 64 bytes, as the bits of a number: a bit per byte.
-std::uint64_t places_of(const char* bytes, char c) {
-  const __m128i wanted = _mm_set1_epi8(c);
-  std::uint64_t places = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    places |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))} << (16 * i);
-  }
-  return places;
-}
-
-// skip_plain_lines_singly with the line ends of 64 bytes found at once. A line longer than the
-// field limit shows as a long distance between line ends; the bytes after the last whole window
-// are looked at one line at a time.
-plain_run_end skip_plain_lines(const char* at, const char* limit, char line_end, long long& lines) {
-  constexpr std::size_t window = 64;
-  const char* line_start = at;  // start of the line that the window has reached
-  const char* base = at;
-  while (static_cast<std::size_t>(limit - base) >= window) {
-    for (std::uint64_t ends = places_of(base, line_end); ends != 0; ends &= ends - 1) {
-      const char* stop = base + __builtin_ctzll(ends);
-      if (static_cast<std::size_t>(stop - line_start) > longest_record_within_field_limit)
-        return plain_run_end{line_start, nullptr, nullptr};
-      const char* first = first_non_blank(line_start, stop);
-      if (first < stop && *first == replaced_initial) return plain_run_end{line_start, first, stop};
-      ++lines;
-      line_start = stop + 1;
-    }
-    base += window;
-  }
-  return skip_plain_lines_singly(line_start, limit, line_end, lines);
-}
-#else
-plain_run_end skip_plain_lines(const char* at, const char* limit, char line_end, long long& lines) {
-  return skip_plain_lines_singly(at, limit, line_end, lines);
-}
-#endif
+// The scan, from window to window: the lines from run to line_start are plain and not written
+// yet, and the line at line_start has shown only blanks so far when blank_so_far is 1. The
+// scan goes no further than limit.
+struct scan_state {
+  const char* run;
+  const char* line_start;
+  long long lines;             // the lines from run to line_start
+  std::uint64_t blank_so_far;  // 1 or 0
+  const char* limit;
+  char line_end;
+};
 
 // The lines [start, stop), count of them, have been handled: they go out as they stand.
 void copy_lines(const char* start, const char* stop, long long count) {
@@ -121,68 +52,279 @@ void copy_lines(const char* start, const char* stop, long long count) {
   write_copied_lines(std::string_view(start, size));
 }
 
-// The field that begins at first and ends at a default blank or at stop.
-std::string_view field_from(const char* first, const char* stop) {
-  const char* end = first;
-  while (end < stop && !is_default_blank(static_cast<unsigned char>(*end))) ++end;
-  return std::string_view(first, static_cast<std::size_t>(end - first));
+// The line from line_start to its end at stop is replaced by row: the plain lines before it go
+// out, then the row.
+void replace_line(scan_state& state, const char* stop, const std::string_view& row) {
+  if (state.line_start > state.run) copy_lines(state.run, state.line_start, state.lines);
+  skip_buffered_input(static_cast<std::size_t>(stop + 1 - state.line_start), 1);
+  write_fixed_row(row);
+  state.run = state.line_start = stop + 1;
+  state.lines = 0;
 }
+
+// Whether the line filter is to take a whole line [start, stop): it holds "doctype" or a NUL
+// byte that is data, or is too long for the copy to know that it has not too many fields.
+bool is_for_line_filter(const char* start, const char* stop, char line_end) {
+  const std::size_t size = static_cast<std::size_t>(stop - start);
+  if (size > longest_record_within_field_limit) return true;
+  if (line_end != '\0' && std::memchr(start, '\0', size) != nullptr) return true;
+  return std::string_view(start, size).find(doctype_word) != std::string_view::npos;
+}
+
+// The fixed row for a line whose field 1 starts at first, or null. The field is at most as
+// long as the longer replaced word and a byte more, so this reads at most 6 bytes from first.
+const std::string_view* row_for_field_at(const char* first, char line_end) {
+  constexpr std::size_t longest_word = 5;  // "idref"
+  std::size_t size = 0;
+  while (size <= longest_word && first[size] != line_end && !is_default_blank(static_cast<unsigned char>(first[size])))
+    ++size;
+  return size > longest_word ? nullptr : replacement_row(std::string_view(first, size));
+}
+
+// A window with a mark, or a line that begins with the replaced rows' initial, a byte at a
+// time. An id or idref row is replaced at once when it is whole before limit and not for the
+// line filter; the scan then goes on behind it. Returns where the next window starts, or null
+// at the line of a mark and at a line that the line filter may have to take.
+[[gnu::noinline]] const char* take_window_slowly(scan_state& state, const char* base, std::uint64_t ends,
+                                                 std::uint64_t initials, std::uint64_t marks) {
+  for (std::uint64_t todo = ends | initials | marks; todo != 0; todo &= todo - 1) {
+    const unsigned place = static_cast<unsigned>(__builtin_ctzll(todo));
+    const std::uint64_t bit = std::uint64_t{1} << place;
+    const char* at = base + place;
+    if ((marks & bit) != 0) return nullptr;
+    if ((ends & bit) != 0) {
+      if (static_cast<std::size_t>(at - state.line_start) > longest_record_within_field_limit) return nullptr;
+      ++state.lines;
+      state.line_start = at + 1;
+      continue;
+    }
+    // at is the first byte of its line that is not a blank.
+    const std::string_view* row = row_for_field_at(at, state.line_end);
+    if (row == nullptr) continue;
+    // Where the line ends in this window, the window's marks tell whether it is whole and clean
+    // (before at there are only blanks); otherwise the rest of the line is looked at here.
+    const std::uint64_t later_ends = ends & (~std::uint64_t{1} << place);
+    const char* stop;
+    if (later_ends != 0) {
+      stop = base + __builtin_ctzll(later_ends);
+      if ((marks & ((later_ends & (0 - later_ends)) - 1)) != 0 ||
+          static_cast<std::size_t>(stop - state.line_start) > longest_record_within_field_limit)
+        return nullptr;
+    } else {
+      stop = static_cast<const char*>(std::memchr(at, state.line_end, static_cast<std::size_t>(state.limit - at)));
+      if (stop == nullptr || is_for_line_filter(state.line_start, stop, state.line_end)) return nullptr;
+    }
+    replace_line(state, stop, *row);
+    if (stop >= base + window - 1) {
+      state.blank_so_far = 1;
+      return stop + 1;
+    }
+    todo &= ~std::uint64_t{0} << (stop - base);  // the bits up to the line's end are done
+  }
+  return base + window;
+}
+
+// Takes a window of bits at base into the scan. Returns where the next window starts, or null
+// at the first line that needs a closer look (a NUL byte or the ends of "doctype") or is too
+// long to be sure of; line_start is then that line's start.
+[[gnu::always_inline]] inline const char* take_window(scan_state& state, const char* base, const window_bits& bits) {
+  // The first byte of each line that is not a blank: adding a 1 at each line's start to the
+  // blanks carries it through the blanks that begin the line, to the first byte that is not
+  // one. A line that has shown only blanks to the end of the last window starts at bit 0.
+  const std::uint64_t starts = (bits.ends << 1) | state.blank_so_far;
+  const std::uint64_t sum = bits.blanks + starts;
+  const std::uint64_t firsts = sum & ~bits.blanks;
+  const std::uint64_t initials = firsts & bits.initials;
+  state.blank_so_far = (sum < bits.blanks ? 1 : 0) | (bits.ends >> 63);
+  const char* next = base + window;
+  if ((initials | bits.marks) != 0) {
+    next = take_window_slowly(state, base, bits.ends, initials, bits.marks);
+    if (next != base + window) return next;
+  } else if (bits.ends != 0) {
+    const char* first_end = base + __builtin_ctzll(bits.ends);
+    if (static_cast<std::size_t>(first_end - state.line_start) > longest_record_within_field_limit) return nullptr;
+    state.lines += __builtin_popcountll(bits.ends);
+    state.line_start = base + (63 - __builtin_clzll(bits.ends)) + 1;
+    return next;
+  }
+  return static_cast<std::size_t>(next - state.line_start) > longest_record_within_field_limit ? nullptr : next;
+}
+
+// The bits of a window one byte at a time: the scan wherever the processor has no faster way.
+window_bits portable_bits(const char* base, char line_end) {
+  window_bits bits{0, 0, 0, 0};
+  for (std::size_t i = 0; i < window; ++i) {
+    const char c = base[i];
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (c == line_end)
+      bits.ends |= bit;
+    else if (is_default_blank(static_cast<unsigned char>(c)))
+      bits.blanks |= bit;
+    else if (c == '\0' || (c == doctype_word.front() && base[i + 6] == doctype_word.back()))
+      bits.marks |= bit;
+    if (c == replaced_initial) bits.initials |= bit;
+  }
+  return bits;
+}
+
+static_assert(doctype_word.size() == 7, "the scans look for the word's ends six places apart");
+
+// Scans whole windows from state.line_start, a line's start, while limit is a window or more
+// away; ends at a line that needs a closer look or when the windows run out. Each scan may read
+// 6 bytes past limit.
+void scan_portable(scan_state& state) {
+  const char* base = state.line_start;
+  while (base != nullptr && static_cast<std::size_t>(state.limit - base) >= window)
+    base = take_window(state, base, portable_bits(base, state.line_end));
+}
+
+#ifdef DTDMERGE_X86_SCANS
+// The default blanks by a table lookup on the low four bits: a byte is one when it equals the
+// table's entry for its low four bits (a byte with the top bit set looks up 0). The table is
+// repeated for each 16 bytes of a register.
+#define DTDMERGE_BLANKS ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, 0, 0, 0
+alignas(64) constexpr char blank_table[64] = {DTDMERGE_BLANKS, DTDMERGE_BLANKS, DTDMERGE_BLANKS, DTDMERGE_BLANKS};
+#undef DTDMERGE_BLANKS
+
+__attribute__((target("avx2"))) inline std::uint64_t bits_of(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+}
+
+__attribute__((target("avx2"))) inline window_bits avx2_bits(const char* base, char line_end) {
+  const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(blank_table));
+  const __m256i end = _mm256_set1_epi8(line_end);
+  const __m256i initial = _mm256_set1_epi8(replaced_initial);
+  const __m256i d = _mm256_set1_epi8(doctype_word.front());
+  const __m256i e = _mm256_set1_epi8(doctype_word.back());
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i ends[2], blanks[2], initials[2], marks[2];
+  for (int half = 0; half < 2; ++half) {
+    const char* at = base + 32 * half;
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i c6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 6));
+    ends[half] = _mm256_cmpeq_epi8(c, end);
+    blanks[half] = _mm256_andnot_si256(ends[half], _mm256_cmpeq_epi8(c, _mm256_shuffle_epi8(table, c)));
+    initials[half] = _mm256_cmpeq_epi8(c, initial);
+    const __m256i word = _mm256_and_si256(_mm256_cmpeq_epi8(c, d), _mm256_cmpeq_epi8(c6, e));
+    marks[half] = _mm256_or_si256(word, _mm256_andnot_si256(ends[half], _mm256_cmpeq_epi8(c, zero)));
+  }
+  return window_bits{bits_of(ends[0], ends[1]), bits_of(blanks[0], blanks[1]), bits_of(initials[0], initials[1]),
+                     bits_of(marks[0], marks[1])};
+}
+
+__attribute__((target("avx2"))) void scan_avx2(scan_state& state) {
+  const char* base = state.line_start;
+  while (base != nullptr && static_cast<std::size_t>(state.limit - base) >= window)
+    base = take_window(state, base, avx2_bits(base, state.line_end));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline window_bits avx512_bits(const char* base, char line_end) {
+  const __m512i table = _mm512_load_si512(blank_table);
+  const __m512i c = _mm512_loadu_si512(base);
+  const __m512i c6 = _mm512_loadu_si512(base + 6);
+  const std::uint64_t ends = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(line_end));
+  const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(c, _mm512_shuffle_epi8(table, c)) & ~ends;
+  const std::uint64_t initials = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(replaced_initial));
+  const std::uint64_t word = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(doctype_word.front())),
+                                                         c6, _mm512_set1_epi8(doctype_word.back()));
+  const std::uint64_t nuls = _mm512_cmpeq_epi8_mask(c, _mm512_setzero_si512()) & ~ends;
+  return window_bits{ends, blanks, initials, word | nuls};
+}
+
+__attribute__((target("avx512f,avx512bw"))) void scan_avx512(scan_state& state) {
+  const char* base = state.line_start;
+  while (base != nullptr && static_cast<std::size_t>(state.limit - base) >= window)
+    base = take_window(state, base, avx512_bits(base, state.line_end));
+}
+#endif
+
+using window_scanner = void (*)(scan_state&);
+
+window_scanner widest_scanner() {
+#ifdef DTDMERGE_X86_SCANS
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return scan_avx512;
+  if (__builtin_cpu_supports("avx2")) return scan_avx2;
+#endif
+  return scan_portable;
+}
+
+window_scanner scanner = widest_scanner();
 
 // Field 1 of a line [start, stop) at the default FS.
 std::string_view first_field(const char* start, const char* stop) {
   while (start < stop && is_default_blank(static_cast<unsigned char>(*start))) ++start;
-  return field_from(start, stop);
+  const char* end = start;
+  while (end < stop && !is_default_blank(static_cast<unsigned char>(*end))) ++end;
+  return std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
 
 // Copies the plain lines at the reader's place, and replaces the id and idref rows among them.
-// A line that begins with the replaced rows' initial is split here as the line filter would
-// split it: it holds no "doctype" and is too short for too many fields, so it is replaced when
-// its field 1 is a replaced word, or else copied with the run.
+// The scan stops at each line that needs a closer look; a line that is not for the line filter
+// is split here as the line filter would split it: it holds no "doctype" and is too short for
+// too many fields, so it is replaced when its field 1 is a replaced word, or else copied with
+// the run.
 void copy_plain_lines() {
   if (FS.mode != split_mode::blanks || ORS.size() != 1) return;
   const char line_end = ORS[0];
   std::string_view input = buffered_input();
   if (input.empty() || RS.terminator != line_end) return;
   const char* const end = input.data() + input.size();
-  // No line that ends before the first "doctype" can hold the word; the line that reaches it is
-  // left to the line filter. (The search may look past the end of what may be copied: past a
-  // NUL byte, for one.)
-  const std::size_t doctype_at = find_in_buffered_input(doctype_word);
-  const char* const clear_to = doctype_at < input.size() ? input.data() + doctype_at : end;
-  const char* run = input.data();  // the lines from run to at are plain and not written yet
-  const char* at = run;
-  long long lines = 0;
+  scan_state state{input.data(), input.data(), 0, 1, end, line_end};
   for (;;) {
-    const char* limit =
-        static_cast<std::size_t>(clear_to - run) > most_copied_at_once ? run + most_copied_at_once : clear_to;
-    const plain_run_end found = skip_plain_lines(at, limit, line_end, lines);
-    at = found.line;
-    const char* stop = found.stop;
-    if (stop == nullptr && at < limit) {
-      const char* from = found.first != nullptr ? found.first : at;
-      stop = static_cast<const char*>(std::memchr(from, line_end, static_cast<std::size_t>(limit - from)));
-    }
-    if (stop == nullptr || static_cast<std::size_t>(stop - at) > longest_record_within_field_limit) {
-      const bool more = stop == nullptr && at > run && limit != clear_to;
-      if (at > run) copy_lines(run, at, lines);
+    const std::size_t left = static_cast<std::size_t>(end - state.run);
+    state.limit = left > most_copied_at_once ? state.run + most_copied_at_once : end;
+    scanner(state);
+    // The line at line_start is looked at whole.
+    const char* at = state.line_start;
+    const char* stop = static_cast<const char*>(std::memchr(at, line_end, static_cast<std::size_t>(state.limit - at)));
+    if (stop == nullptr) {
+      // The line does not end before limit: the next piece starts with it, if there is one.
+      const bool more = at > state.run && state.limit != end;
+      if (at > state.run) copy_lines(state.run, at, state.lines);
       if (!more) return;
-      run = at;
-      lines = 0;
-      continue;
+      state.run = at;
+      state.lines = 0;
+    } else if (is_for_line_filter(at, stop, line_end)) {
+      if (at > state.run) copy_lines(state.run, at, state.lines);
+      return;
+    } else if (const std::string_view* row = replacement_row(first_field(at, stop))) {
+      replace_line(state, stop, *row);
+    } else {
+      ++state.lines;
+      state.line_start = stop + 1;
     }
-    const std::string_view* row =
-        replacement_row(found.first != nullptr ? field_from(found.first, stop) : first_field(at, stop));
-    if (row == nullptr) {
-      at = stop + 1;
-      ++lines;
-      continue;
-    }
-    if (at > run) copy_lines(run, at, lines);
-    skip_buffered_input(static_cast<std::size_t>(stop + 1 - at), 1);
-    write_fixed_row(*row);
-    run = at = stop + 1;
-    lines = 0;
+    state.blank_so_far = 1;
   }
+}
+
+bool choose_window_scan(window_scan kind) {
+  switch (kind) {
+    case window_scan::widest:
+      scanner = widest_scanner();
+      return true;
+    case window_scan::portable:
+      scanner = scan_portable;
+      return true;
+    case window_scan::avx2:
+#ifdef DTDMERGE_X86_SCANS
+      if (!__builtin_cpu_supports("avx2")) return false;
+      scanner = scan_avx2;
+      return true;
+#else
+      return false;
+#endif
+    case window_scan::avx512:
+#ifdef DTDMERGE_X86_SCANS
+      if (!__builtin_cpu_supports("avx512bw")) return false;
+      scanner = scan_avx512;
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
 }

@@ -26,6 +26,9 @@ constexpr std::size_t block_capacity = 256 * 1024;
 constexpr std::size_t read_alignment = 4096;
 std::size_t read_size = block_capacity;  // the most that one read asks for (set_read_size)
 constexpr std::size_t no_nul = static_cast<std::size_t>(-1);
+// Bytes after the data that the copy of plain lines may load with the data's last bytes; they
+// are set to zero whenever the data's end moves.
+constexpr std::size_t block_slack = 64;
 constexpr const char* entity_file_name = "entity.ent";
 
 struct block_deleter {
@@ -42,16 +45,11 @@ struct input_stream {
   std::size_t pos = 0;        // start of the unread bytes in block
   std::size_t end = 0;        // end of the bytes read into block
   std::size_t looked = 0;     // bytes after pos known not to end the record being read
-  std::size_t nul_at = no_nul;  // first NUL byte at or after pos, once one has been read
-  // The last search for a word (find_in_buffered_input), from the reader's place to the end of
-  // the block: the word does not start before word_clear_to, and starts there when word_found.
-  // word_clear_to is null when the block has been filled since.
-  std::string_view word;
-  const char* word_clear_to = nullptr;
-  bool word_found = false;
+  // The search for NUL bytes is made when a line is taken, once for the rest of the block:
+  // the bytes from pos to nul_searched hold none before nul_at.
+  std::size_t nul_searched = 0;
+  std::size_t nul_at = no_nul;
 };
-
-constexpr std::size_t no_word = std::string_view::npos;
 
 // cannot_open: the last try failed, so nothing is inserted at this doctype line; the next one
 // tries again.
@@ -73,14 +71,15 @@ void attach_stream(input_stream& in, int fd, bool owns_fd, bool standard_input, 
   in.at_eof = false;
   in.name = std::move(name);
   if (!in.block) {
-    in.block.reset(static_cast<char*>(std::aligned_alloc(read_alignment, block_capacity)));
+    in.block.reset(static_cast<char*>(std::aligned_alloc(read_alignment, block_capacity + read_alignment)));
+    static_assert(block_slack <= read_alignment);
     if (!in.block) throw std::bad_alloc();
   }
   in.pos = 0;
   in.end = 0;
   in.looked = 0;
+  in.nul_searched = 0;
   in.nul_at = no_nul;
-  in.word_clear_to = nullptr;
 }
 
 void close_stream(input_stream& in) {
@@ -110,6 +109,7 @@ void compact_block(input_stream& in) {
   std::size_t start = end - held;
   std::memmove(in.block.get() + start, in.block.get() + in.pos, held);
   if (in.nul_at != no_nul) in.nul_at = in.nul_at - in.pos + start;
+  in.nul_searched = in.nul_searched > in.pos ? in.nul_searched - in.pos + start : start;
   in.pos = start;
   in.end = end;
 }
@@ -118,7 +118,6 @@ void compact_block(input_stream& in) {
 // Nothing in the output may point into the block any more.
 void fill_block(input_stream& in) {
   if (in.at_eof) return;
-  in.word_clear_to = nullptr;
   compact_block(in);
   ssize_t count;
   do
@@ -127,15 +126,25 @@ void fill_block(input_stream& in) {
   if (count < 0) stop_run(stop_reason::read_failed, errno);
   if (count == 0) {
     in.at_eof = true;
+    std::memset(in.block.get() + in.end, 0, block_slack);  // the moved bytes end elsewhere now
     return;
   }
-  // When RS is NUL, a NUL ends a line and is never inside one.
-  bool nul_is_data = RS.paragraph || RS.terminator != '\0';
-  if (in.nul_at == no_nul && nul_is_data) {
-    const void* nul = std::memchr(in.block.get() + in.end, '\0', static_cast<std::size_t>(count));
-    if (nul != nullptr) in.nul_at = static_cast<std::size_t>(static_cast<const char*>(nul) - in.block.get());
-  }
   in.end += static_cast<std::size_t>(count);
+  std::memset(in.block.get() + in.end, 0, block_slack);
+}
+
+// Whether the bytes from the reader's place to stop hold a NUL byte that is data (when RS is
+// NUL, a NUL ends a line and is never inside one). The first question after a read searches
+// the rest of the block.
+bool holds_nul(input_stream& in, std::size_t stop) {
+  if (RS.terminator == '\0' && !RS.paragraph) return false;
+  if (in.nul_at == no_nul && in.nul_searched < stop) {
+    const std::size_t from = std::max(in.nul_searched, in.pos);
+    const void* nul = std::memchr(in.block.get() + from, '\0', in.end - from);
+    if (nul != nullptr) in.nul_at = static_cast<std::size_t>(static_cast<const char*>(nul) - in.block.get());
+    in.nul_searched = in.end;
+  }
+  return in.nul_at < stop;
 }
 
 [[noreturn]] void stop_line_too_long() {
@@ -146,7 +155,7 @@ void fill_block(input_stream& in) {
 read_result take_record(input_stream& in, std::size_t start, std::size_t stop, std::size_t next,
                         input_record& record) {
   if (stop - start > max_line_chars) stop_line_too_long();
-  if (in.nul_at < stop) stop_run(stop_reason::binary_file);
+  if (holds_nul(in, stop)) stop_run(stop_reason::binary_file);
   record.text = std::string_view(in.block.get() + start, stop - start);
   record.ending = std::string_view(in.block.get() + stop, next - stop);
   in.pos = next;
@@ -154,7 +163,7 @@ read_result take_record(input_stream& in, std::size_t start, std::size_t stop, s
   if (in.pos == in.end) {
     in.pos = 0;
     in.end = 0;
-    in.word_clear_to = nullptr;
+    in.nul_searched = 0;
   }
   return read_result::line;
 }
@@ -259,40 +268,6 @@ bool open_next_source() {
   return open_standard_input();
 }
 
-// The place in word of the letter that is least frequent in English text (y in "doctype"),
-// or 0 when word holds no letter.
-std::size_t rarest_letter_place(std::string_view word) {
-  constexpr std::string_view letters_by_frequency = "etaoinsrhldcumfpgwybvkxjqz";
-  std::size_t place = 0;
-  std::size_t rank = 0;
-  for (std::size_t at = 0; at < word.size(); ++at) {
-    std::size_t letter_rank = letters_by_frequency.find(word[at]);
-    if (letter_rank != std::string_view::npos && letter_rank + 1 > rank) {
-      rank = letter_rank + 1;
-      place = at;
-    }
-  }
-  return place;
-}
-
-// The first place of word in text, or no_word. The candidates are found by the word's rarest
-// letter, which in a text of words turns up far less often than most of its others.
-std::size_t find_word(std::string_view text, std::string_view word) {
-  if (word.empty()) return 0;
-  if (text.size() < word.size()) return no_word;
-  const std::size_t anchor = rarest_letter_place(word);
-  const char* first = text.data() + anchor;                        // the first place of the anchor
-  const char* last = text.data() + (text.size() - word.size()) + anchor;  // and its last
-  for (const char* at = first; at <= last; ++at) {
-    at = static_cast<const char*>(std::memchr(at, word[anchor], static_cast<std::size_t>(last - at) + 1));
-    if (at == nullptr) return no_word;
-    const char* start = at - anchor;
-    if (start[0] == word[0] && std::equal(word.begin(), word.end(), start))
-      return static_cast<std::size_t>(start - text.data());
-  }
-  return no_word;
-}
-
 }  // namespace
 
 // For tests: each read asks for at most most bytes, as reads from a pipe may return, so that
@@ -320,7 +295,7 @@ read_result read_next_record(input_record& record) {
     const void* hit = std::memchr(data + in.pos, RS.terminator, in.end - in.pos);
     if (hit != nullptr) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-      if (stop - in.pos <= max_line_chars && (in.nul_at == no_nul || in.nul_at >= stop)) {
+      if (stop - in.pos <= max_line_chars && !holds_nul(in, stop)) {
         record.text = std::string_view(data + in.pos, stop - in.pos);
         record.ending = std::string_view(data + stop, 1);
         in.pos = stop + 1;
@@ -396,34 +371,14 @@ void advance_entity_file() {
   entity = entity_state::open;
 }
 
-// The input after the last line handed out that is already in the block, up to the first NUL
-// byte, for a caller that handles many lines at once. Empty when no input is open or in
-// paragraph mode. It stays valid until the block is handed back to the reader.
+// The input after the last line handed out that is already in the block, for a caller that
+// handles many lines at once; it may hold NUL bytes, which the caller must not copy. Empty when
+// no input is open or in paragraph mode. It stays valid until the block is handed back to the
+// reader, and the block_slack bytes after it can be read.
 std::string_view buffered_input() {
   const input_stream& in = main_input;
   if (in.fd < 0 || RS.paragraph) return {};
-  std::size_t limit = in.nul_at < in.end ? in.nul_at : in.end;
-  return std::string_view(in.block.get() + in.pos, limit - in.pos);
-}
-
-// The first place of word in the input that buffered_input() shows, or npos. The place
-// found is kept until the block is filled again, so a word that is rare in the input costs
-// about one search per block, however often this is asked.
-std::size_t find_in_buffered_input(std::string_view word) {
-  input_stream& in = main_input;
-  const char* start = in.block.get() + in.pos;
-  // The reader only moves forward until the block is filled again, so a search made from an
-  // earlier place still holds unless the reader has passed the place found.
-  bool known = in.word.data() == word.data() && in.word.size() == word.size() && in.word_clear_to != nullptr &&
-               start <= in.word_clear_to;
-  if (!known) {
-    const char* end = in.block.get() + in.end;
-    std::size_t found = find_word(std::string_view(start, static_cast<std::size_t>(end - start)), word);
-    in.word = word;
-    in.word_found = found != no_word;
-    in.word_clear_to = in.word_found ? start + found : end;
-  }
-  return in.word_found ? static_cast<std::size_t>(in.word_clear_to - start) : no_word;
+  return std::string_view(in.block.get() + in.pos, in.end - in.pos);
 }
 
 // The caller has handled the first bytes of buffered_input(): whole lines, lines of them.

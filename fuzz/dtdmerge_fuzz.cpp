@@ -12,6 +12,9 @@
 //   bytes 2-3          the length of "entity.ent" (low byte first), taken from the bytes after
 //                      the header when the file exists; the rest is the input
 //
+// The input's size modulo 3 chooses how the copy of plain lines scans 64 bytes at once: one
+// byte at a time, with AVX2, or with AVX-512 (where the processor has them).
+//
 // The seed corpus in fuzz/corpus/dtdmerge holds the inputs and entity files of the golden cases
 // behind the header nearest to each case's operands (the larger ones also with short reads), and
 // a few inputs at the line and field limits and from a generated DTD.
@@ -250,6 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
 
   set_read_size(read_size);
+  // Each way of scanning 64 bytes at once gets a share of the inputs (the widest one where the
+  // processor lacks the chosen one).
+  constexpr window_scan scans[] = {window_scan::portable, window_scan::avx2, window_scan::avx512};
+  if (!choose_window_scan(scans[size % 3])) choose_window_scan(window_scan::widest);
   int out_fd = open_for_output("out");
   int err_fd = open_for_output("err");
   int status = run_dtdmerge(static_cast<int>(args.size()), argv.data(), out_fd, err_fd);
