@@ -229,6 +229,9 @@ for input in small big; do
   if command -v dd > /dev/null 2>&1; then
     measure "dd $input" filter.$input.dd.out /dev/null dd if="filter.$input.in" of="filter.$input.dd.out" bs=1M
   fi
+  # the same two with nothing to write: what is left is reading and, for dtdmerge, the scan
+  measure "dtdmerge-null $input" filter.$input.none /dev/null "$dtdmerge" "filter.$input.in"
+  measure "cat-null $input" filter.$input.none /dev/null cat "filter.$input.in"
   if cmp -s filter.$input.out filter.$input.awk.out; then same=yes; else same=no; fi
   echo "$input $(bytes "filter.$input.in") $same" >> "$results.filter"
 done
@@ -288,18 +291,20 @@ finished=$(date +%s)
     FILENAME ~ /filter$/ { split($0, f, " "); size[f[1]] = f[2]; next }
     { wall[$1] = $2; rss[$1] = $3; state[$1] = $4 }
     END {
-      split("small big", in_, " "); split("dtdmerge mawk cat dd", p, " ")
-      for (i = 1; i <= 2; i++) for (j = 1; j <= 4; j++) {
+      split("small big", in_, " "); split("dtdmerge mawk cat dd dtdmerge-null cat-null", p, " ")
+      split("dtdmerge|" mawk "|cat|dd bs=1M|dtdmerge > /dev/null|cat > /dev/null", label, "|")
+      for (i = 1; i <= 2; i++) for (j = 1; j <= 6; j++) {
         k = p[j] " " in_[i]
         if (!(k in wall)) continue
-        printf "| %.0f MB | %s%s | %.1f | %.3f | %.0f | %d |\n", size[in_[i]] / 1e6, j == 2 ? mawk : j == 4 ? "dd bs=1M" : p[j],
+        printf "| %.0f MB | %s%s | %.1f | %.3f | %.0f | %d |\n", size[in_[i]] / 1e6, label[j],
           state[k] == "ok" ? "" : " (" state[k] ")", size[in_[i]] / 1e6, wall[k],
           (wall[k] > 0 ? size[in_[i]] / 1e6 / wall[k] : 0), rss[k]
       }
     }' "$results.filter" "$results"
   echo
   echo "cat copies file to file (GNU cat does it in the kernel, with copy_file_range); dd bs=1M makes"
-  echo "the same copy through read and write, for comparison. Outputs go to files in $bench_dir."
+  echo "the same copy through read and write, for comparison. Outputs go to new files in $bench_dir,"
+  echo "except in the rows \"> /dev/null\"."
   echo
   echo "Targets:"
   echo
@@ -335,7 +340,9 @@ finished=$(date +%s)
       printf "- skelmar peak memory per description line at %d lines (at most 400 B): %.0f B (-%s, the highest; %.0f B per element line): %s\n", big, worst, at, worst * lines[big] / big, verdict(worst <= 400)
       d = wall["dtdmerge big"]; m = wall["mawk big"]; c = wall["cat big"]
       if (d > 0 && m > 0) printf "- dtdmerge throughput vs mawk on %.0f MB (at least 5): %.1f: %s\n", size["big"] / 1e6, m / d, verdict(m / d >= 5)
-      if (d > 0 && c > 0) printf "- dtdmerge time vs cat on %.0f MB (at most 2): %.2f: %s\n", size["big"] / 1e6, d / c, verdict(d / c <= 2)
+      if (d > 0 && c > 0) printf "- dtdmerge time vs cat on %.0f MB, both to a new file (at most 1.7): %.2f: %s\n", size["big"] / 1e6, d / c, verdict(d / c <= 1.7)
+      dn = wall["dtdmerge-null big"]; cn = wall["cat-null big"]
+      if (dn > 0 && cn > 0) printf "- dtdmerge time vs cat on %.0f MB, both to /dev/null (at most 2.0): %.2f: %s\n", size["big"] / 1e6, dn / cn, verdict(dn / cn <= 2)
       s = rss["dtdmerge small"]; b = rss["dtdmerge big"]
       printf "- dtdmerge peak RSS at %.0f MB vs %.0f MB (the same, a few MB): %d KB vs %d KB: %s\n", size["small"] / 1e6, size["big"] / 1e6, s, b, verdict(b <= s + 256 && b <= 8192)
       printf "- dtdmerge output identical to the awk program: %s (%.0f MB), %s (%.0f MB)\n", same["small"], size["small"] / 1e6, same["big"], size["big"] / 1e6
