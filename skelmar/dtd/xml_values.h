@@ -1,0 +1,33 @@
+// Names, declared values, defaults and literals of the XML DTD: what SGML allows there and XML
+// does not, mapped to the nearest thing XML has. Pure functions; each says what it changed.
+#ifndef XML_VALUES_H
+#define XML_VALUES_H
+
+#include <string>
+#include <string_view>
+
+struct xml_value {
+  std::string text;     // what the XML DTD declares
+  std::string finding;  // why it differs from what was written; empty when it says the same
+};
+
+// A name of XML 1.0 (fifth edition) that needs no namespace: no ":" in it.
+bool is_xml_name(std::string_view name);
+bool is_xml_name_token(std::string_view token);
+
+// The name with every character that XML does not allow there replaced by "_", and a "_" in
+// front when it does not start with a name start character.
+std::string nearest_xml_name(std::string_view name);
+
+// The declared value of an attribute: a keyword or a group of values.
+xml_value xml_declared_value(std::string_view value);
+
+// The default of an attribute whose XML declared value is declared_value (a result of
+// xml_declared_value).
+xml_value xml_default_value(std::string_view default_value, std::string_view declared_value);
+
+// The text of an entity, its quotes included, as an XML entity value: every "%" and "&" that
+// starts no reference becomes a character reference, a missing closing quote is added.
+xml_value xml_entity_value(std::string_view text);
+
+#endif
