@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -267,8 +268,17 @@ void dump_attributes();
 
 // ---- content models (dtd/content_model.cpp) ---------------------------------------------------
 
+struct model_child {  // where the text of a child starts in the model text built last
+  std::size_t offset;
+  const element_node* child;
+};
+
 void link_subtrees();
 void create_content_model(const element_node* element, std::string& model);
+const std::vector<model_child>& model_children();  // of the model that was built last
+// What the element declaration of the skeleton DTD gives as content for a model text: a content
+// keyword, or the model closed.
+std::string declared_content(const std::string& model);
 void build_element_rec(element_node* element);
 void reset_content_models();
 

@@ -33,6 +33,7 @@ std::int16_t trace_count = 0;  // trace lines numbered so far (-V)
 // Reused from element to element, so that they keep their room.
 std::string element_model;
 line_writer declaration;
+std::vector<model_child> children;  // of the model built last
 
 // Models that stand for a content keyword: the group of one keyword child.
 struct keyword_model {
@@ -167,6 +168,7 @@ void link_subtrees() {
 // group; a leaf gets the closed model "(#PCDATA)".
 void create_content_model(const element_node* element, std::string& model) {
   const element_node* next = element->next;
+  children.clear();
   if (!next || (next->level <= element->level && element->kind != child_only_element)) {
     model_sources.clear();
     model = leaf_model;
@@ -180,6 +182,7 @@ void create_content_model(const element_node* element, std::string& model) {
     if (visited->level <= element->level) break;
     if (visited->level == element->level + 1) {
       if (sourced) model_sources.push_back(source_mark{model.size(), visited->source});
+      children.push_back(model_child{model.size(), visited});
       append_next_elem(visited, model);
       if (!if_connector(model.back())) model += default_separator;
     }
@@ -190,6 +193,13 @@ void create_content_model(const element_node* element, std::string& model) {
     fatal(model_too_big, stdout, 1, "create_content_model: Content Model too big!\nelement: " + element->name + "\n",
           element->name, element->source);
   if (entity_file && starts_with_percent(element->name)) make_elem_entity(element, model);
+}
+
+const std::vector<model_child>& model_children() { return children; }
+
+std::string declared_content(const std::string& model) {
+  if (const char* keyword = keyword_content(model)) return keyword;
+  return std::string(without_connector(model)) + ")";
 }
 
 void build_element_rec(element_node* element) {
@@ -228,4 +238,5 @@ void reset_content_models() {
   element_model.clear();
   model_sources.clear();
   declaration = line_writer{};
+  children.clear();
 }
