@@ -47,23 +47,25 @@ void write_dtd_run() {
 }
 
 // One row per output type: the option letter that chooses it, the code it stores, whether it
-// also sets quiet, the extension of a derived output name, and the generator that writes it.
+// also sets quiet, the extension of a derived output name, the generator that writes it, and the
+// one that writes it with --xml (null: the output has no XML form).
 struct output_type {
   char letter;
   std::int16_t code;
   bool quiet;
   const char* extension;
   void (*generator)();
+  void (*xml_generator)();
 };
 
 constexpr output_type output_types[] = {
-    {'A', type_app, false, ".app", write_app_file},
-    {'D', type_dtd, false, ".dtd", write_dtd_run},
-    {'X', type_entities, false, ".dtd", write_entities},
-    {'K', type_omni, false, ".xom", write_omni_program},
-    {'Y', type_dd, false, ".sgm", write_dd},
-    {'W', type_awk_refs, true, ".awk", write_awk_program},
-    {'Z', type_awk_names, true, ".awk", write_awk_program},
+    {'A', type_app, false, ".app", write_app_file, nullptr},
+    {'D', type_dtd, false, ".dtd", write_dtd_run, write_xml_dtd},
+    {'X', type_entities, false, ".dtd", write_entities, write_xml_entities},
+    {'K', type_omni, false, ".xom", write_omni_program, nullptr},
+    {'Y', type_dd, false, ".sgm", write_dd, nullptr},
+    {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr},
+    {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr},
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
@@ -284,6 +286,8 @@ void parse_cmd_line_options(int argc, char** argv) {
   }
   if (files > 2) fatal(stdout, 1, "parse_cmd_line_options: Too many files!\n");
   if (files == 1) process_file_args(nullptr);
+  const output_type& type = lookup_output_type(type_output);
+  settle_xml_options(type.letter, type.xml_generator != nullptr);
 }
 
 void init_skelmar() {
@@ -304,7 +308,8 @@ void write_output() {
     dump_entities();
     dump_attributes();
   }
-  lookup_output_type(type_output).generator();
+  const output_type& type = lookup_output_type(type_output);
+  (xml_output ? type.xml_generator : type.generator)();
   close_outputs();
   put_text(stdout, "End of run.\n");
 }
@@ -340,6 +345,7 @@ void reset_skelmar() {
   reset_minimization();
   reset_declarations();
   reset_long_options();
+  reset_xml_writer();
 }
 
 int run_skelmar(int argc, char** argv) {

@@ -1,5 +1,6 @@
 // The long options: one row each, with its name, one line of help and what it does. The help
-// screen and the command line read the same rows, so that they cannot disagree.
+// screen and the command line read the same rows, so that they cannot disagree. And what --xml
+// allows together with the option letters, decided once the whole command line is read.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,12 +10,15 @@
 
 std::int16_t check_description = 0;
 std::int16_t print_tree = 0;
+std::int16_t xml_output = 0;
 
 namespace {
 
 void set_check() { check_description = 1; }
 
 void set_tree() { print_tree = 1; }
+
+void set_xml() { xml_output = 1; }
 
 // The help screen on standard output; the run ends there, successfully.
 void show_help() {
@@ -33,12 +37,15 @@ struct long_option {
 constexpr long_option long_options[] = {
     {"--check", "report every mistake of the description at its line; write no file", set_check},
     {"--tree", "print the element outline as a tree; write no file", set_tree},
+    {"--xml", "write the DTD (with -X the entity declarations) in XML syntax", set_xml},
     {"--help", "print this screen and end", show_help},
     {"--version", "print the program's name and version and end", show_version},
 };
 
 // The help column starts after the longest name and two blanks.
 constexpr std::size_t help_column = 11;
+
+void warn_option(const std::string& text) { put_text(stderr, "skelmar: warning: " + text + "\n"); }
 
 }  // namespace
 
@@ -59,4 +66,26 @@ void write_long_options() {
   }
 }
 
-void reset_long_options() { check_description = print_tree = 0; }
+void settle_xml_options(char output_letter, bool has_xml_form) {
+  if (!xml_output) return;
+  if (!has_xml_form) {
+    warn_option(std::string("-") + output_letter + " writes no DTD: --xml is ignored");
+    xml_output = 0;
+    return;
+  }
+  if (SGML_declaration)
+    fatal(stdout, 1, "parse_cmd_line_options: -C has no meaning with --xml: XML has no SGML declaration\n");
+  if (short_ref)
+    fatal(stdout, 1, "parse_cmd_line_options: -P has no meaning with --xml: XML has no short references\n");
+  if (entity_file) {
+    warn_option("with --xml the models of \"%\" elements are declared in the DTD itself: -G writes no entity.ent");
+    entity_file = 0;
+  }
+  if (entity_elements) {
+    warn_option("with --xml \"%\" elements are parameter entities only: -N is ignored");
+    entity_elements = 0;
+  }
+  if (minimize) warn_option("XML has no tag minimization: -M is ignored");
+}
+
+void reset_long_options() { check_description = print_tree = xml_output = 0; }

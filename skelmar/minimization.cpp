@@ -136,6 +136,10 @@ void resolve_minimization() {
   }
 }
 
+unsigned long first_minimization_line() {
+  return minimization_lines.empty() ? 0 : minimization_lines.front().line;
+}
+
 const std::string* lookup_minimization(const element_node* element) {
   if (element_fields.empty()) return nullptr;
   auto place = element_fields.find(element);

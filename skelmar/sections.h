@@ -30,6 +30,9 @@ void load_minimization(unsigned long line);
 // warns about every line that changes nothing and about names given again.
 void resolve_minimization();
 
+// The physical line of the section's first line; 0 when the section holds none.
+unsigned long first_minimization_line();
+
 // The minimization field of the element's declaration given by the section, or null.
 const std::string* lookup_minimization(const element_node* element);
 

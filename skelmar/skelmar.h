@@ -90,6 +90,7 @@ extern std::int16_t type_output;       // -A -D -K -W -X -Y -Z  output type code
 extern std::string minimization;       // -M  " - - ", or " - o "
 extern std::string default_separator;  // -S  "," at start
 extern std::string default_occurrance; // -O  empty at start
+extern std::int16_t xml_output;        // --xml  the DTD, or with -X the entities, in XML syntax
 extern const std::string file_entity;  // "entity.ent", never changed
 extern const std::string ptitle;       // "SKELMAR V2.3"
 extern const std::string pdate;        // "Mar 07 1995"
@@ -115,6 +116,9 @@ void write_usage(bool pause);            // the usage screen; without the pause,
 
 bool process_long_option(const std::string& argument);  // false: not a long option of ours
 void write_long_options();  // the help screen's rows of the long options
+// After the whole command line: the letters that --xml ignores or refuses, for an output chosen
+// by output_letter, which has an XML form or not.
+void settle_xml_options(char output_letter, bool has_xml_form);
 void reset_long_options();
 int run_check();  // reads the description, writes nothing, prints the findings; the status
 void run_tree();  // reads the description, writes nothing, prints the outline as a tree
@@ -289,6 +293,12 @@ void write_entities();
 void exit_skelmar();
 void write_default_decl();
 void reset_dtd_writer();
+
+// ---- XML DTD (dtd/xml_writer.cpp) -------------------------------------------------------------
+
+void write_xml_dtd();       // the DTD with --xml
+void write_xml_entities();  // the entity declarations with -X --xml
+void reset_xml_writer();
 
 // ---- companion generators (generators/) -------------------------------------------------------
 

@@ -48,7 +48,7 @@ particle read_token(model_reader& r) {
   std::size_t end = r.at;
   while (end < r.text.size() && !ends_token(r.text[end])) ++end;
   std::string_view word = r.text.substr(r.at, end - r.at);
-  r.at = end;
+  r.at = token.end = end;
   if (word == "#PCDATA") {
     token.kind = particle_kind::pcdata;
     return token;
@@ -67,6 +67,7 @@ particle read_token(model_reader& r) {
 void read_occurrence(model_reader& r, particle& member) {
   if (r.at >= r.text.size() || !is_occurrence(r.text[r.at])) return;
   member.occurrence = r.text[r.at++];
+  member.end = r.at;
   for (; r.at < r.text.size() && is_occurrence(r.text[r.at]); ++r.at)
     note(r.findings, r.at, std::string("a second occurrence indicator ") + r.text[r.at] +
                                " is left out");
@@ -87,11 +88,12 @@ void read_members(model_reader& r, particle& group, bool implicit, std::size_t d
     while (r.at < r.text.size() && r.text[r.at] == ' ') ++r.at;
     if (r.at >= r.text.size()) {
       if (!implicit) note(r.findings, group.at, "a group is never closed: closed at the end");
+      group.end = r.at;
       break;
     }
     const char c = r.text[r.at];
     if (c == ')' && !implicit) {
-      ++r.at;
+      group.end = ++r.at;
       break;
     }
     if (c == ')') {
@@ -138,6 +140,7 @@ void read_members(model_reader& r, particle& group, bool implicit, std::size_t d
 // ---- the rewrites ------------------------------------------------------------------------------
 
 struct converter {
+  std::string_view model;    // the model text, which the tree's offsets count in
   const std::string& owner;  // the element or entity whose model this is, for the findings
   const model_names& names;
   std::vector<model_finding>& findings;
@@ -174,7 +177,13 @@ void resolve_name(converter& c, particle& member, std::vector<particle>& kept) {
 void resolve_reference(converter& c, particle& member, std::vector<particle>& kept) {
   const reference_target target = c.names.reference(member.name);
   if (!target.declared) {
-    note(c.findings, member.at, "no parameter entity %" + member.name + "; is declared: left out of the model");
+    note(c.findings, member.at, target.recursive
+                                    ? "%" + member.name + "; refers to itself, which XML does not allow: left out"
+                                    : "no parameter entity %" + member.name + "; is declared: left out of the model");
+    return;
+  }
+  if (!target.expansion) {
+    note(c.findings, member.at, "the text of %" + member.name + "; is no group of declared elements: left out of the model");
     return;
   }
   member.expansion = target.expansion;
@@ -393,12 +402,18 @@ bool order_and_group(particle& group) {
   return true;
 }
 
+// The group as the model text writes it.
+std::string written_text(const converter& c, const particle& group) {
+  if (group.end <= group.at || group.end > c.model.size()) return write_particle(group);
+  return std::string(c.model.substr(group.at, group.end - group.at));
+}
+
 // Writes each & group, and each group that mixes connectors, in a form XML has; innermost first.
 void rewrite_groups(converter& c, particle& group) {
+  const std::string written = written_text(c, group);
   for (particle& member : group.members)
     if (member.kind == particle_kind::group) rewrite_groups(c, member);
   if (group.members.size() < 2) return;
-  const std::string written = write_particle(group);
   if (group.mixed_connectors) {
     group = repeated_choice(group, contains_pcdata(group));
     note(c.findings, group.at, "a group mixes connectors, which neither SGML nor XML allows: " + written +
@@ -420,9 +435,11 @@ void rewrite_groups(converter& c, particle& group) {
 void drop_lone_wrapper(particle& root) {
   if (root.occurrence || root.members.size() != 1 || root.members[0].kind != particle_kind::group) return;
   const std::size_t at = root.at;
+  const std::size_t end = root.end;
   particle inner = std::move(root.members[0]);
   root = std::move(inner);
   root.at = at;
+  root.end = end;
 }
 
 void collect_references(const particle& p, std::vector<std::string>& references) {
@@ -595,7 +612,7 @@ xml_content convert_element_content(const std::string& element, std::string_view
     out.text = "(#PCDATA)";
     return out;
   }
-  converter c{element, names, out.findings, false};
+  converter c{model, element, names, out.findings, false};
   particle root = parse_model(model, out.findings);
   resolve_members(c, root);
   if (c.any_member) {
@@ -619,7 +636,7 @@ xml_content convert_element_content(const std::string& element, std::string_view
   if (!is_deterministic(root)) {
     particle safe = repeated_choice(root, false);
     note(out.findings, whole_model, "the content model of " + element + " is ambiguous, which XML does not allow: " +
-                                        write_particle(root) + " is written as " + write_particle(safe));
+                                        written_text(c, root) + " is written as " + write_particle(safe));
     root = std::move(safe);
   }
   out.text = write_particle(root);
@@ -631,7 +648,7 @@ xml_content convert_element_content(const std::string& element, std::string_view
 xml_content convert_entity_group(const std::string& entity, std::string_view model,
                                  const model_names& names) {
   xml_content out;
-  converter c{entity, names, out.findings, true};
+  converter c{model, entity, names, out.findings, true};
   particle root = parse_model(model, out.findings);
   resolve_members(c, root);
   if (root.members.empty()) {

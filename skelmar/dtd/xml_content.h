@@ -23,6 +23,7 @@ struct particle {  // one token or group of a content model
   std::vector<particle> members;  // group
   const particle* expansion = nullptr;  // reference: the group the entity stands for, if known
   std::size_t at = 0;    // offset in the model text where the token or group begins
+  std::size_t end = 0;   // offset in the model text after it
 };
 
 // Findings about the model as a whole carry this offset.
@@ -36,7 +37,8 @@ struct model_finding {
 // What a parameter-entity reference in a model stands for.
 struct reference_target {
   bool declared = false;               // false: no entity of that name will be declared
-  const particle* expansion = nullptr;  // its model group; null when its text is not a model
+  bool recursive = false;              // not declared because its own model refers to it
+  const particle* expansion = nullptr;  // its model group; null when its text is none
 };
 
 struct model_names {
@@ -72,7 +74,7 @@ particle parse_model(std::string_view model, std::vector<model_finding>& finding
 
 // True when no two positions with the same name compete at any point of the model: the
 // deterministic (1-unambiguous) models that XML allows. References count by their expansion;
-// a reference whose text is not a model makes the answer true (it cannot be decided here).
+// a reference without one makes the answer true (it cannot be decided here).
 bool is_deterministic(const particle& model);
 
 // The model written in XML syntax, references as %name;.

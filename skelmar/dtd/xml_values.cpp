@@ -224,28 +224,50 @@ bool value_fits(const std::string& value, std::string_view declared) {
   return true;
 }
 
-bool starts_reference(std::string_view text, std::size_t at) {
-  // at stands on "&" or "%"; a reference is "&name;", "%name;", "&#digits;" or "&#xhex;".
+// A character reference, "&#digits;" or "&#xhex;", to a character XML allows.
+bool is_character_reference(std::string_view inside) {
+  if (inside.empty() || inside[0] != '#') return false;
+  inside.remove_prefix(1);
+  const bool hex = !inside.empty() && inside[0] == 'x';
+  if (hex) inside.remove_prefix(1);
+  if (inside.empty() || inside.size() > 8) return false;
+  std::uint32_t code = 0;
+  for (char c : inside) {
+    const auto u = static_cast<unsigned char>(c);
+    std::uint32_t digit = 0;
+    if (in(u, '0', '9'))
+      digit = u - '0';
+    else if (hex && in(u, 'a', 'f'))
+      digit = u - 'a' + 10;
+    else if (hex && in(u, 'A', 'F'))
+      digit = u - 'A' + 10;
+    else
+      return false;
+    code = code * (hex ? 16 : 10) + digit;
+  }
+  return is_xml_char(code);
+}
+
+bool is_predefined_entity(std::string_view name) {
+  return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+}
+
+// at stands on "&" or "%": does a reference that XML takes start there?
+bool starts_reference(std::string_view text, std::size_t at, const entity_test& known) {
   const std::size_t semicolon = text.find(';', at + 1);
   if (semicolon == std::string_view::npos) return false;
-  std::string_view inside = text.substr(at + 1, semicolon - at - 1);
-  if (text[at] == '&' && !inside.empty() && inside[0] == '#') {
-    inside.remove_prefix(1);
-    bool hex = !inside.empty() && inside[0] == 'x';
-    if (hex) inside.remove_prefix(1);
-    if (inside.empty()) return false;
-    for (char c : inside)
-      if (!(in(static_cast<unsigned char>(c), '0', '9') ||
-            (hex && (in(static_cast<unsigned char>(c), 'a', 'f') || in(static_cast<unsigned char>(c), 'A', 'F')))))
-        return false;
-    return true;
-  }
-  return is_xml_name(inside);
+  const std::string_view inside = text.substr(at + 1, semicolon - at - 1);
+  if (text[at] == '&' && is_character_reference(inside)) return true;
+  if (!is_xml_name(inside)) return false;
+  return (text[at] == '&' && is_predefined_entity(inside)) || !known || known(inside);
 }
 
 // The characters of a literal between its quotes, as XML takes them: the delimiters that start
-// no reference as character references, characters XML does not allow as U+FFFD.
-std::string xml_literal_text(std::string_view text, char quote, bool percent_too, std::string& what) {
+// no reference as character references, characters XML does not allow as U+FFFD. general and
+// parameter tell which entities a reference may name; with parameter null a "%" is a character.
+std::string xml_literal_text(std::string_view text, char quote, const entity_test* general,
+                             const entity_test* parameter, std::string& what) {
+  const bool percent_too = parameter != nullptr;
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const char c = text[at];
@@ -255,7 +277,8 @@ std::string xml_literal_text(std::string_view text, char quote, bool percent_too
       ++at;
       continue;
     }
-    if ((c == '&' || (percent_too && c == '%')) && !starts_reference(text, at)) {
+    if ((c == '&' && !starts_reference(text, at, general ? *general : entity_test())) ||
+        (c == '%' && percent_too && !starts_reference(text, at, *parameter))) {
       out += c == '&' ? "&#38;" : "&#37;";
       what = "a " + std::string(1, c) + " that starts no reference is written as a character reference";
       ++at;
@@ -282,7 +305,7 @@ std::string xml_literal_text(std::string_view text, char quote, bool percent_too
 }
 
 // A quoted literal as XML writes it, from a text that should be one.
-xml_value quoted_literal(std::string_view text, bool percent_too) {
+xml_value quoted_literal(std::string_view text, const entity_test* general, const entity_test* parameter) {
   xml_value out;
   text = trim_blanks(text);
   std::string_view inside = text;
@@ -303,7 +326,7 @@ xml_value quoted_literal(std::string_view text, bool percent_too) {
     out.finding = "XML needs a quoted value";
   }
   std::string what;
-  const std::string body = xml_literal_text(inside, quote, percent_too, what);
+  const std::string body = xml_literal_text(inside, quote, general, parameter, what);
   if (out.finding.empty()) out.finding = what;
   out.text = std::string(1, quote) + body + quote;
   if (!out.finding.empty()) out.finding += ": written as " + out.text;
@@ -336,7 +359,8 @@ xml_value xml_declared_value(std::string_view value) {
   return out;
 }
 
-xml_value xml_default_value(std::string_view default_value, std::string_view declared_value) {
+xml_value xml_default_value(std::string_view default_value, std::string_view declared_value,
+                            const entity_test& general_entity) {
   const std::string_view trimmed = trim_blanks(default_value);
   xml_value out;
   if (trimmed.empty()) {
@@ -355,7 +379,7 @@ xml_value xml_default_value(std::string_view default_value, std::string_view dec
       return out;
     }
     if (word == "#FIXED" && blank != std::string_view::npos && !is_id) {
-      xml_value literal = quoted_literal(trimmed.substr(blank + 1), false);
+      xml_value literal = quoted_literal(trimmed.substr(blank + 1), &general_entity, nullptr);
       if (!value_fits(literal.text.substr(1, literal.text.size() - 2), declared_value)) {
         out.text = "#IMPLIED";
         out.finding = "the fixed value " + literal.text + " does not suit " + std::string(declared_value) +
@@ -376,7 +400,7 @@ xml_value xml_default_value(std::string_view default_value, std::string_view dec
     out.finding = "an ID attribute has no default value in XML: declared #IMPLIED";
     return out;
   }
-  xml_value literal = quoted_literal(trimmed, false);
+  xml_value literal = quoted_literal(trimmed, &general_entity, nullptr);
   if (!value_fits(literal.text.substr(1, literal.text.size() - 2), declared_value)) {
     out.text = "#IMPLIED";
     out.finding = "the default " + literal.text + " does not suit " + std::string(declared_value) +
@@ -386,4 +410,6 @@ xml_value xml_default_value(std::string_view default_value, std::string_view dec
   return literal;
 }
 
-xml_value xml_entity_value(std::string_view text) { return quoted_literal(text, true); }
+xml_value xml_entity_value(std::string_view text, const entity_test& parameter_entity) {
+  return quoted_literal(text, nullptr, &parameter_entity);
+}

@@ -3,6 +3,7 @@
 #ifndef XML_VALUES_H
 #define XML_VALUES_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,18 @@ std::string nearest_xml_name(std::string_view name);
 // The declared value of an attribute: a keyword or a group of values.
 xml_value xml_declared_value(std::string_view value);
 
-// The default of an attribute whose XML declared value is declared_value (a result of
-// xml_declared_value).
-xml_value xml_default_value(std::string_view default_value, std::string_view declared_value);
+// Whether an entity of that name is declared before the literal that refers to it.
+using entity_test = std::function<bool(std::string_view)>;
 
-// The text of an entity, its quotes included, as an XML entity value: every "%" and "&" that
-// starts no reference becomes a character reference, a missing closing quote is added.
-xml_value xml_entity_value(std::string_view text);
+// The default of an attribute whose XML declared value is declared_value (a result of
+// xml_declared_value); an "&" that starts no reference to a character or to a general entity
+// that passes the test becomes a character reference.
+xml_value xml_default_value(std::string_view default_value, std::string_view declared_value,
+                            const entity_test& general_entity);
+
+// The text of an entity, its quotes included, as an XML entity value: every "&" that starts no
+// reference, and every "%" that starts no reference to a parameter entity that passes the test,
+// becomes a character reference, a missing closing quote is added.
+xml_value xml_entity_value(std::string_view text, const entity_test& parameter_entity);
 
 #endif
