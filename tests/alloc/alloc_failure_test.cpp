@@ -76,6 +76,7 @@ TEST_P(alloc_failure, every_failed_allocation_ends_the_run_with_status_1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(output_types, alloc_failure,
-                         testing::Values("-V -G -N -P -C", "-X", "-A", "-K", "-Y -M", "-W", "-Z"));
+                         testing::Values("-V -G -N -P -C", "-X", "-A", "-K", "-Y -M", "-W", "-Z", "--xml -V",
+                                         "--xml -X"));
 
 }  // namespace

@@ -102,7 +102,7 @@ constexpr content_row content_rows[] = {
     {"(heading,%blocks;)", "(heading,%blocks;)", 0},
     {"(heading,%blocks;+)", "(heading,(%blocks;)+)", 1},
     {"(%ghost;,a)", "(a)", 1},
-    {"(%opaque;,a)", "(%opaque;,a)", 0},
+    {"(%opaque;,a)", "(a)", 1},
     {"(%blocks;,para)", "(para|list)*", 1},
 };
 
@@ -137,8 +137,8 @@ TEST(xml_content, findings_name_the_place_and_what_was_written) {
 
 TEST(xml_content, lists_the_references_it_keeps) {
   names_fixture fixture;
-  EXPECT_EQ(convert_element_content("e", "(%blocks;,x,%opaque;,%blocks;)", fixture.names).references,
-            (std::vector<std::string>{"blocks", "opaque"}));
+  EXPECT_EQ(convert_element_content("e", "(%blocks;,x,%inline;,%blocks;)", fixture.names).references,
+            (std::vector<std::string>{"blocks", "inline"}));
   EXPECT_TRUE(convert_element_content("e", "((#PCDATA|%inline;)*)", fixture.names).references.empty());
 }
 
@@ -220,6 +220,11 @@ TEST(xml_names, tells_xml_names_and_makes_the_nearest) {
   EXPECT_FALSE(is_xml_name_token("a b"));
 }
 
+// The entities declared before the literals of the rows: a general entity co and a parameter
+// entity inline.
+bool known_general(std::string_view name) { return name == "co"; }
+bool known_parameter(std::string_view name) { return name == "inline"; }
+
 struct value_row {
   const char* sgml;
   const char* xml;
@@ -295,18 +300,24 @@ TEST(xml_values, maps_defaults) {
       {"\"a & b\"", "CDATA", "\"a &#38; b\"", true},
       {"\"&co;\"", "CDATA", "\"&co;\"", false},
       {"\"&#169;\"", "CDATA", "\"&#169;\"", false},
+      {"\"&lt;&amp;\"", "CDATA", "\"&lt;&amp;\"", false},
+      {"\"&ghost;\"", "CDATA", "\"&#38;ghost;\"", true},
+      {"\"&#0;\"", "CDATA", "\"&#38;#0;\"", true},
+      {"\"50%\"", "CDATA", "\"50%\"", false},
       {"\"unclosed", "CDATA", "\"unclosed\"", true},
       {"\"v\" more", "CDATA", "\"v\"", true},
       {"a\"b", "CDATA", "'a\"b'", true},
       {"a\"b'c", "CDATA", "\"a&#34;b'c\"", true},
   };
   for (const row& each : rows) {
-    const xml_value out = xml_default_value(each.sgml, each.declared);
+    const xml_value out = xml_default_value(each.sgml, each.declared, known_general);
     EXPECT_EQ(out.text, each.xml) << each.sgml << " " << each.declared;
     EXPECT_EQ(!out.finding.empty(), each.finding) << each.sgml << ": " << out.finding;
   }
-  EXPECT_EQ(xml_default_value("#CURRENT", "CDATA").finding, "XML has no #CURRENT default: declared #IMPLIED");
-  EXPECT_EQ(xml_default_value("draft", "(draft|final)").finding, "XML needs a quoted value: written as \"draft\"");
+  EXPECT_EQ(xml_default_value("#CURRENT", "CDATA", known_general).finding,
+            "XML has no #CURRENT default: declared #IMPLIED");
+  EXPECT_EQ(xml_default_value("draft", "(draft|final)", known_general).finding,
+            "XML needs a quoted value: written as \"draft\"");
 }
 
 TEST(xml_values, makes_entity_values) {
@@ -314,6 +325,8 @@ TEST(xml_values, makes_entity_values) {
       {"\"x\"", "\"x\"", false},
       {"'a \"b\"'", "'a \"b\"'", false},
       {"\"(para|%inline;)\"", "\"(para|%inline;)\"", false},
+      {"\"(para|%ghost;)\"", "\"(para|&#37;ghost;)\"", true},
+      {"\"&ghost;\"", "\"&ghost;\"", false},
       {"\"&co; &#38; &#x26;\"", "\"&co; &#38; &#x26;\"", false},
       {"\"50% off\"", "\"50&#37; off\"", true},
       {"'a & b'", "'a &#38; b'", true},
@@ -324,7 +337,7 @@ TEST(xml_values, makes_entity_values) {
       {"\"bad \xFF byte\"", "\"bad \xEF\xBF\xBD byte\"", true},
   };
   for (const value_row& row : rows) {
-    const xml_value out = xml_entity_value(row.sgml);
+    const xml_value out = xml_entity_value(row.sgml, known_parameter);
     EXPECT_EQ(out.text, row.xml) << row.sgml;
     EXPECT_EQ(!out.finding.empty(), row.finding) << row.sgml << ": " << out.finding;
   }
