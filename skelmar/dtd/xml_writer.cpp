@@ -40,6 +40,7 @@ line_writer declaration;  // reused from declaration to declaration, so that it 
 struct xml_warning {
   unsigned long line;    // physical line of the description file, from 1
   unsigned long column;  // from 1
+  std::size_t order;     // warnings at one place keep the order in which they were made
   std::string text;
 };
 
@@ -47,7 +48,7 @@ std::vector<xml_warning> warnings;
 std::vector<std::size_t> line_starts;  // description offset of each line, made for the first warning
 
 void warn_line(unsigned long line, unsigned long column, std::string text) {
-  warnings.push_back(xml_warning{line, column, std::move(text)});
+  warnings.push_back(xml_warning{line, column, warnings.size(), std::move(text)});
 }
 
 void warn(std::size_t source, std::string text) {
@@ -63,10 +64,11 @@ void warn(std::size_t source, std::string text) {
             static_cast<unsigned long>(source - *line) + 1, std::move(text));
 }
 
-// In line order, and within a line in column order; warnings at one place keep their order.
+// In line order, and within a line in column order.
 void print_warnings() {
-  std::stable_sort(warnings.begin(), warnings.end(), [](const xml_warning& a, const xml_warning& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  std::sort(warnings.begin(), warnings.end(), [](const xml_warning& a, const xml_warning& b) {
+    if (a.line != b.line) return a.line < b.line;
+    return a.column != b.column ? a.column < b.column : a.order < b.order;
   });
   for (const xml_warning& each : warnings) warn_at(each.line, each.column, each.text);
   warnings.clear();
