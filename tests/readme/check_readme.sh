@@ -26,9 +26,10 @@ awk -v dir="$work/blocks" '
 
 failures=0
 commands=0
-for cmd in "$work"/blocks/*.cmd; do
-  [ -e "$cmd" ] || break
+# In the page's order: the commands build on each other's files, and a glob would put 10 before 2.
+while [ -e "$work/blocks/$((commands + 1)).cmd" ]; do
   commands=$((commands + 1))
+  cmd=$work/blocks/$commands.cmd
   expected=${cmd%.cmd}.out
   (cd "$work/run" && PATH="$skelmar_dir:$dtdmerge_dir:$PATH" sh "$cmd" >"$work/actual" 2>&1 </dev/null)
   if ! cmp -s "$expected" "$work/actual"; then
