@@ -3,9 +3,12 @@
 // error exactly when the run fails or onsgmls rejects the DTD (a message of type E, Q or X), and
 // it must write no file.
 //
-// usage: soundness SKELMAR DTDMERGE COUNT [FIRST_SEED]
+// usage: soundness SKELMAR DTDMERGE COUNT [FIRST_SEED [tally|tally-valid]]
+// With "tally" (of the cases meant to be valid alone: "tally-valid"), it also counts the numbers of the messages that rejected a DTD, with the first
+// words of each, so that the checker can be taught to say each one in its own words.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,38 @@ struct verdicts {
   bool check_error = false;
   bool real_error = false;
   std::string why;  // what each path said, for the report of a disagreement
+  std::string parser_messages;  // onsgmls's standard error
 };
+
+struct tally_entry {
+  unsigned long count = 0;
+  std::uint32_t seed = 0;  // the first case that gave it
+  std::string text;        // its words in the C locale
+};
+
+// Counts the rejecting messages of onsgmls -n ("onsgmls:FILE:LINE:COL:MODULE.NUMBER:T: TEXT").
+void tally_messages(const std::string& messages, std::uint32_t seed, std::map<unsigned, tally_entry>& tally) {
+  std::size_t at = 0;
+  while (at < messages.size()) {
+    std::size_t end = messages.find('\n', at);
+    if (end == std::string::npos) end = messages.size();
+    const std::string line = messages.substr(at, end - at);
+    at = end + 1;
+    for (const char* type : {":E: ", ":Q: ", ":X: "}) {
+      const std::size_t mark = line.find(type);
+      if (mark == std::string::npos) continue;
+      const std::size_t field = line.rfind(':', mark - 1);
+      const std::size_t dot = line.find('.', field);
+      if (field == std::string::npos || dot == std::string::npos || dot > mark) continue;
+      const unsigned number = static_cast<unsigned>(std::strtoul(line.c_str() + dot + 1, nullptr, 10));
+      tally_entry& entry = tally[number];
+      if (entry.count++ == 0) {
+        entry.seed = seed;
+        entry.text = line.substr(mark + 1);
+      }
+    }
+  }
+}
 
 // True when onsgmls's messages hold one of type E, Q or X ("onsgmls:FILE:LINE:COL:T: ...").
 bool onsgmls_rejects(const std::string& messages) {
@@ -83,11 +117,12 @@ bool run_case(const std::string& skelmar, const std::string& dtdmerge, std::uint
     write_file(folder.work / "m.dtd", merged.out);
     dtd = "m.dtd";
   }
-  run_request parse = request_for("onsgmls", "onsgmls", {"-s", "-p", dtd});
+  run_request parse = request_for("onsgmls", "onsgmls", {"-s", "-p", "-n", dtd});
   parse.env.push_back("LC_ALL=C");
   parse.wrapped = false;
   const run_result parsed = run_program(folder, parse);
   result.why += "onsgmls:\n" + parsed.err;
+  result.parser_messages = parsed.err;
   result.real_error = onsgmls_rejects(parsed.err);
   return true;
 }
@@ -105,27 +140,41 @@ void show_case(std::uint32_t seed, const verdicts& result) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: soundness SKELMAR DTDMERGE COUNT [FIRST_SEED]\n");
+    std::fprintf(stderr, "usage: soundness SKELMAR DTDMERGE COUNT [FIRST_SEED [tally|tally-valid]]\n");
     return 2;
   }
   const std::string skelmar = fs::absolute(argv[1]).string();
   const std::string dtdmerge = fs::absolute(argv[2]).string();
   const unsigned long count = std::strtoul(argv[3], nullptr, 10);
   const std::uint32_t first = argc > 4 ? static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
+  const std::string tally_of = argc > 5 ? argv[5] : "";
+  const bool tally_wanted = tally_of == "tally" || tally_of == "tally-valid";
+  std::map<unsigned, tally_entry> tally;
   unsigned long rejected = 0;
+  unsigned long valid_cases = 0;
+  unsigned long valid_rejected = 0;
   unsigned long failed = 0;
   for (unsigned long i = 0; i < count; ++i) {
     const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
     verdicts result;
     const bool ran = run_case(skelmar, dtdmerge, seed, result);
+    if (tally_wanted && (tally_of == "tally" || make_random_case(seed).valid))
+      tally_messages(result.parser_messages, seed, tally);
     if (ran && result.check_error == result.real_error) {
       rejected += result.real_error;
+      if (make_random_case(seed).valid) {
+        ++valid_cases;
+        valid_rejected += result.real_error;
+      }
       continue;
     }
     show_case(seed, result);
     if (++failed == 5) break;
   }
-  std::printf("%lu cases from seed %u: %lu with an error, %lu disagreements\n", count, first, rejected,
-              failed);
+  for (const auto& [number, entry] : tally)
+    std::printf("message %u: %lu times, first at seed %u: %s\n", number, entry.count, entry.seed, entry.text.c_str());
+  std::printf("%lu cases from seed %u: %lu with an error, %lu clean (of %lu cases meant to be valid, %lu clean), "
+              "%lu disagreements\n",
+              count, first, rejected, count - rejected - failed, valid_cases, valid_cases - valid_rejected, failed);
   return failed ? 1 : 0;
 }
