@@ -11,11 +11,6 @@
 
 namespace {
 
-struct declaration_line {
-  std::string text;
-  std::size_t source;  // description offset of the line
-};
-
 std::vector<declaration_line> declaration_lines;
 
 }  // namespace
@@ -32,3 +27,5 @@ void write_declarations() {
 }
 
 void reset_declarations() { declaration_lines.clear(); }
+
+const std::vector<declaration_line>& read_declaration_lines() { return declaration_lines; }

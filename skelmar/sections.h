@@ -4,8 +4,10 @@
 #ifndef SKELMAR_SECTIONS_H
 #define SKELMAR_SECTIONS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct element_node;
 
@@ -48,5 +50,11 @@ void load_declaration();
 void write_declarations();
 
 void reset_declarations();
+
+struct declaration_line {  // a line of the section as read
+  std::string text;
+  std::size_t source;  // description offset of the line
+};
+const std::vector<declaration_line>& read_declaration_lines();  // for a check
 
 #endif

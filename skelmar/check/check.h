@@ -35,9 +35,10 @@ bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messag
                     std::string& problem);
 
 // What a parser message means for the description author; offset is the message's place in the
-// parsed text, document the document element's name.
+// parsed text, document the document element's name, verbatim true when the declaration at fault
+// is a line of <DECLARATIONS>, written by the author as it stands.
 std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
-                                const std::string& document);
+                                const std::string& document, bool verbatim);
 
 // ---- places in the description file (positions.cpp) ---------------------------------------------
 
@@ -68,5 +69,20 @@ struct merged_text {
 
 void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged);
 void origin_of(const merged_text& merged, std::size_t offset, text_origin& origin, std::size_t& from);
+// The other way: where the byte at from of the DTD or the entity file stands in the merged text;
+// npos when it is not there (a line that a fixed row replaced).
+std::size_t merged_offset_of(const merged_text& merged, text_origin origin, std::size_t from);
+
+// ---- quoted texts and comments never closed (open_texts.cpp) -----------------------------------
+
+struct open_text {  // a quote or comment of the description that nothing closes
+  std::size_t source;  // description offset of its opening quote or "<!--"
+  std::string text;    // the finding's words
+};
+
+// The first such place in the DTD: an entity whose quoted text runs to the end of the file, or a
+// quote or a comment of a <DECLARATIONS> line left open at the end of the section. False when there is none.
+bool find_open_text(open_text& found);
+bool entity_text_closed(const std::string& text);  // the quoted text ends with its opening quote
 
 #endif

@@ -200,6 +200,35 @@ void add_id_continuations(const written_dtd& written, std::size_t fallback) {
   }
 }
 
+// The place in the parsed text of the first byte written for the description offset source:
+// npos when none was.
+std::size_t parsed_offset_of(const written_dtd& written, const merged_text* merged, std::size_t source) {
+  const source_map* maps[] = {&written.dtd_map, &written.entity_map};
+  for (const source_map* map : maps)
+    for (std::size_t i = 0; i < map->marks.size(); ++i) {
+      const source_mark& mark = map->marks[i];
+      const std::size_t end = i + 1 < map->marks.size() ? map->marks[i + 1].offset : std::string::npos;
+      if (mark.source == no_source || source < mark.source || source - mark.source >= end - mark.offset) continue;
+      const std::size_t offset = mark.offset + (source - mark.source);
+      if (!merged) return offset;
+      return merged_offset_of(*merged, map == &written.dtd_map ? from_dtd : from_entity_file, offset);
+    }
+  return std::string::npos;
+}
+
+bool is_verbatim(std::size_t source) {
+  for (const declaration_line& line : read_declaration_lines())
+    if (line_start_at(line.source) == line_start_at(source)) return true;
+  return false;
+}
+
+void add_unique_finding(finding_level level, std::size_t source, const std::string& text) {
+  const text_position at = position_in_description(source);
+  for (const finding& each : findings)
+    if (each.line == at.line && each.column == at.column && each.level == level && each.text == text) return;
+  findings.push_back(finding{at.line, at.column, level, text});
+}
+
 void add_parser_findings(const written_dtd& written, const std::string& document, std::size_t document_source) {
   merged_text merged;
   if (entity_file) add_id_continuations(written, document_source);
@@ -212,28 +241,61 @@ void add_parser_findings(const written_dtd& written, const std::string& document
     return;
   }
   const std::vector<std::size_t> starts = line_starts_of(parsed);
-  bool other_error = false;
-  for (const parser_message& message : messages)
-    if (rejects(message.severity) && message.kind != parser_doctype_undeclared) other_error = true;
-  for (const parser_message& message : messages) {
-    if (message.severity == severity_info) continue;
-    if (message.kind == parser_doctype_undeclared && other_error) continue;  // a consequence
+  auto offset_of = [&](const parser_message& message) {
     std::size_t offset = 0;
     if (message.line >= 1 && message.line <= starts.size())
       offset = starts[message.line - 1] + (message.column > 0 ? message.column - 1 : 0);
-    if (offset > parsed.size()) offset = parsed.size();
+    return offset > parsed.size() ? parsed.size() : offset;
+  };
+  // A quote or comment that nothing closes: every message from where it opens on is about the
+  // text it swallowed, and one finding at its opening tells it all.
+  open_text open;
+  std::size_t open_from = std::string::npos;
+  if (find_open_text(open)) {
+    open_from = parsed_offset_of(written, entity_file ? &merged : nullptr, open.source);
+    bool rejected = false;
+    for (const parser_message& message : messages)
+      rejected = rejected || (rejects(message.severity) && open_from != std::string::npos &&
+                              offset_of(message) >= open_from);
+    if (rejected)
+      add_finding(finding_error, open.source, open.text);
+    else
+      open_from = std::string::npos;
+  }
+  bool other_error = false;
+  for (const parser_message& message : messages)
+    if (rejects(message.severity) && message.kind != parser_doctype_undeclared &&
+        message.kind != parser_cannot_continue)
+      other_error = true;
+  bool rejected_before = false;  // a message before this one rejects the DTD
+  for (const parser_message& message : messages) {
+    const bool earlier = rejected_before;
+    rejected_before = rejected_before || rejects(message.severity);
+    if (message.severity == severity_info) continue;
+    // What follows from an earlier error: the document element without a good declaration, the
+    // parser giving up, every declaration after a subset closed early.
+    if ((message.kind == parser_doctype_undeclared || message.kind == parser_cannot_continue) && other_error)
+      continue;
+    if (message.kind == parser_subset_closed && earlier) continue;
+    const std::size_t offset = offset_of(message);
+    if (open_from != std::string::npos && offset >= open_from) continue;
     // A declaration given twice is told at its end; its place is where its name stands.
     std::size_t place = offset;
     const std::size_t start = parsed.rfind("<!", offset);
     if (start != std::string::npos && message.kind == parser_element_twice) place = start + 10;  // "<!ELEMENT "
     if (start != std::string::npos && message.kind == parser_attlist_twice) place = start;
+    // A declaration without its '>' is told where the next one begins; it is at fault where it ends.
+    if (message.kind == parser_syntax && parsed.compare(offset, 2, "<!") == 0) {
+      while (place > 0 && (parsed[place - 1] == ' ' || parsed[place - 1] == '\n')) --place;
+      if (place > 0) --place;  // its last character
+    }
     text_origin origin = from_dtd;
     std::size_t from = place;
     if (entity_file) origin_of(merged, place, origin, from);
     const source_map& map = origin == from_entity_file ? written.entity_map : written.dtd_map;
     const std::size_t source = message.line == 0 ? document_source : source_of(map, from, document_source);
-    add_finding(rejects(message.severity) ? finding_error : finding_warning, source,
-                parser_finding_text(message, parsed, offset, document));
+    add_unique_finding(rejects(message.severity) ? finding_error : finding_warning, source,
+                       parser_finding_text(message, parsed, offset, document, is_verbatim(source)));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "sections.h"
 #include "skelmar.h"
 
 namespace {
@@ -15,6 +16,13 @@ const std::string_view markers[] = {"<ELEMENTS>", "<ATTRIBUTES>", "<ENTITIES>", 
 bool is_marker(std::string_view text) {
   for (std::string_view marker : markers)
     if (text.substr(0, marker.size()) == marker) return true;
+  return false;
+}
+
+// A line of <DECLARATIONS>, where a "<" begins text, not a marker.
+bool is_declaration_text(std::size_t line_start) {
+  for (const declaration_line& line : read_declaration_lines())
+    if (line.source == line_start) return true;
   return false;
 }
 
@@ -48,12 +56,14 @@ void warn_markers(std::vector<finding>& out) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line[0] == '<' && !is_marker(line) && line.substr(0, 2) != "<!")
+    if (!line.empty() && line[0] == '<' && !is_marker(line) && line.substr(0, 2) != "<!" && !is_declaration_text(at))
       warn(out, at, "'" + std::string(line.substr(0, line.find(' '))) +
                         "' is not a section marker: the lines after it go to the entity loader");
     at = end + 1;
   }
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    // A text that is never closed is an error of the DTD, told where the text opens.
+    if (type_output == type_dtd && !entity_text_closed(entity->text)) continue;
     for (std::string_view marker : markers) {
       if (entity->text.find(marker) == std::string::npos) continue;
       warn(out, entity->text_source, "the text of entity '" + entity->name + "' runs over the marker line " +

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // Bumped whenever anything below changes, so that a module of another build is refused.
-constexpr int parser_interface_version = 1;
+constexpr int parser_interface_version = 2;
 
 // What a parser message says went wrong, decided from the parser's message number alone.
 enum parser_kind : int {
@@ -27,6 +27,24 @@ enum parser_kind : int {
   parser_not_reserved,       // a word that should be a keyword is not one
   parser_doctype_undeclared, // the document element is never declared
   parser_quantity,           // a quantity of the SGML declaration exceeded
+  parser_reference_misplaced,  // a parameter entity reference in a group where no token may stand
+  parser_not_function,       // "#" before a word that is no function or keyword
+  parser_literal_entity_end, // a text ends inside a literal it did not open
+  parser_declaration_unknown,  // "<!" before a word that is no kind of declaration
+  parser_not_declaration,    // a character that begins no declaration, such as "<" without "!"
+  parser_subset_end,         // the text ends inside the declaration subset
+  parser_subset_closed,      // a declaration after the declaration subset was closed
+  parser_comment_invalid,    // text outside the comments of a comment declaration
+  parser_map_undefined,      // a map named by USEMAP that no SHORTREF declares
+  parser_not_shortref,       // a short reference map names no short reference delimiter
+  parser_ambiguous,          // a content model that matches an element in two places
+  parser_cannot_continue,    // the parser gives up after earlier errors
+  parser_token_twice,        // one value in two groups of an attribute list
+  parser_notation_undefined, // an NDATA entity names a notation that is not declared
+  parser_map_entity_undefined,  // a short reference map names an entity that is not declared
+  parser_notation_twice,     // a notation declared a second time
+  parser_map_twice,          // a short reference map declared a second time
+  parser_public_unresolved,  // a public identifier that gives no system identifier
 };
 
 // Severities, the letters the parser's own tools print.

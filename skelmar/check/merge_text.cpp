@@ -83,3 +83,13 @@ void origin_of(const merged_text& merged, std::size_t offset, text_origin& origi
   origin = piece.origin;
   from = piece.origin == from_fixed_row ? piece.from : piece.from + (offset - piece.offset);
 }
+
+std::size_t merged_offset_of(const merged_text& merged, text_origin origin, std::size_t from) {
+  for (std::size_t i = 0; i < merged.pieces.size(); ++i) {
+    const merged_piece& piece = merged.pieces[i];
+    const std::size_t end = i + 1 < merged.pieces.size() ? merged.pieces[i + 1].offset : merged.text.size();
+    if (piece.origin == origin && from >= piece.from && from - piece.from < end - piece.offset)
+      return piece.offset + (from - piece.from);
+  }
+  return std::string::npos;
+}

@@ -3,6 +3,7 @@
 // message number; the text of our own DTD at the place of the message tells the rest.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/check.h"
 
@@ -117,15 +118,44 @@ std::string model_syntax(std::string_view text, std::size_t offset, const declar
     return "the text " + quoted(after) + " after the content model of " + quoted(at.subject) +
            " is no exception group; write +(name|...) or -(name|...)";
   }
+  if ((is_name_character(c) || c == '#' || c == '%') &&
+      (is_name_character(before) || is_occurrence(before) || before == ')' || before == ';')) {
+    std::size_t first = offset;  // the child before, with its marks
+    while (first > model && !is_blank(text[first - 1]) && text[first - 1] != '(' && !is_connector(text[first - 1]))
+      --first;
+    std::size_t end = offset + (c == '#' || c == '%');  // the child after, a keyword or a reference
+    while (end < text.size() && is_name_character(text[end])) ++end;
+    if (c == '%' && end < text.size() && text[end] == ';') ++end;
+    return of + " has no connector before " + quoted(text.substr(offset, end - offset)) + ": children run together as " +
+           quoted(text.substr(first, end - first)) + " (write ',', '|' or '&' between them; an empty -S or -O value "
+           "leaves it out)";
+  }
   if (!is_name_character(c) && !is_blank(c) && c != '#' && c != '%' && c != ';')
     return "the name " + quoted(name_around(text, offset)) + " in " + of + " holds " + quoted(std::string(1, c)) +
            ", which is not a name character in SGML (letters, digits, '.' and '-')";
   return of + " is not valid SGML at " + quoted(std::string(1, c));
 }
 
-std::string syntax(std::string_view text, std::size_t offset, const declaration& at) {
-  if (at.keyword == "ELEMENT") return model_syntax(text, offset, at);
+// How a declaration of the <DECLARATIONS> section is named: its keyword and its subject.
+std::string written_declaration(const declaration& at) {
+  std::string name = "the " + at.keyword + " declaration";
+  if (!at.subject.empty() && at.subject[0] != '-') name += " of " + quoted(at.subject);
+  return name;
+}
+
+std::string syntax(std::string_view text, std::size_t offset, const declaration& at, bool verbatim) {
   const char c = offset < text.size() ? text[offset] : '\0';
+  if (verbatim && c == '<')
+    return written_declaration(at) + " has no closing '>' before the next declaration";
+  if (verbatim)
+    return written_declaration(at) + " is not valid SGML at " + quoted(std::string(1, c)) +
+           " (a parameter of another kind or in another order is wanted here)";
+  if (at.keyword == "ELEMENT") return model_syntax(text, offset, at);
+  const bool name_start = offset > 0 && is_name_character(text[offset - 1]);
+  if ((at.keyword == "DOCTYPE" || at.keyword == "ATTLIST") && name_start && !is_name_character(c) && !is_blank(c))
+    return std::string(at.keyword == "DOCTYPE" ? "the document element's name " : "the element name ") +
+           quoted(name_around(text, offset)) + (at.keyword == "ATTLIST" ? " of an attribute list" : "") + " holds " +
+           quoted(std::string(1, c)) + ", which is not a name character in SGML (letters, digits, '.' and '-')";
   if (at.keyword == "ATTLIST")
     return "the attribute list of " + quoted(at.subject) + " is not valid SGML at " + quoted(std::string(1, c));
   if (at.keyword == "ENTITY")
@@ -135,15 +165,83 @@ std::string syntax(std::string_view text, std::size_t offset, const declaration&
   return "the " + at.keyword + " declaration is not valid SGML at " + quoted(std::string(1, c));
 }
 
+// The word after keyword in the declaration that starts at start, or "".
+std::string word_after(std::string_view text, std::size_t start, std::string_view keyword) {
+  const std::size_t end = text.find('>', start);
+  const std::string_view declared = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::size_t at = declared.find(keyword);
+  if (at == std::string::npos) return "";
+  at += keyword.size();
+  return std::string(word_at(declared, at));
+}
+
+char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_name(std::string_view one, std::string_view other) {
+  if (one.size() != other.size()) return false;
+  for (std::size_t i = 0; i < one.size(); ++i)
+    if (folded(one[i]) != folded(other[i])) return false;
+  return true;
+}
+
+// The first name that stands twice in the model of the element declaration at start (letter
+// case folded, as SGML folds it), or "" when none does.
+std::string repeated_name(std::string_view text, std::size_t start) {
+  const std::size_t model = text.find('(', start);
+  const std::size_t end = text.find('>', start);
+  if (model == std::string::npos || end == std::string::npos || model > end) return "";
+  std::vector<std::string_view> names;
+  for (std::size_t at = model; at < end;) {
+    if (!is_name_character(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t last = at;
+    while (last < end && is_name_character(text[last])) ++last;
+    const char before = at > 0 ? text[at - 1] : '\0';
+    const std::string_view name = text.substr(at, last - at);
+    at = last;
+    if (before == '#' || before == '%') continue;  // a keyword or a parameter entity
+    for (std::string_view earlier : names)
+      if (same_name(earlier, name)) return std::string(name);
+    names.push_back(name);
+  }
+  return "";
+}
+
+std::string ambiguous(std::string_view text, const declaration& at) {
+  const std::string name = repeated_name(text, at.start);
+  const std::string of = "the content model of " + quoted(at.subject) + " is ambiguous: ";
+  const std::string why =
+      " (SGML wants each element of a document to match one place of the model without looking ahead)";
+  if (name.empty())
+    return of + "one child element can match two of its places, through the text of a parameter entity" + why;
+  return of + quoted(name) + " stands in it twice, so that a " + quoted(name) +
+         " in a document could match either place" + why + "; keep one of them, or mark them so that they cannot meet";
+}
+
+// The group of attribute values that stands at or before offset, and the attribute of its row.
+std::string value_group(std::string_view text, std::size_t offset, std::string& attribute) {
+  std::size_t open = text.rfind('(', offset < text.size() ? offset : text.size());
+  std::size_t line = text.rfind('\n', offset);
+  line = line == std::string::npos ? 0 : line + 1;
+  attribute = std::string(word_at(text, line));
+  if (open == std::string::npos) return "";
+  const std::size_t close = text.find(')', open);
+  return std::string(text.substr(open, close == std::string::npos ? 1 : close - open + 1));
+}
+
 }  // namespace
 
 std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
-                                const std::string& document) {
-  const declaration at = declaration_at(text, offset, document);
+                                const std::string& document, bool verbatim) {
+  // A declaration without its '>' is told where the next declaration begins.
+  const bool unended = offset > 0 && text.compare(offset, 2, "<!") == 0;
+  const declaration at = declaration_at(text, unended ? offset - 1 : offset, document);
   switch (message.kind) {
     case parser_syntax:
     case parser_group_open:
-      return syntax(text, offset, at);
+      return syntax(text, offset, at, verbatim);
     case parser_entity_undefined:
       return "parameter entity " + quoted(name_around(text, offset + 1)) +
              " is used but never declared: declare it under <ENTITIES>, or as a '%' element with -G";
@@ -171,16 +269,71 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
     case parser_doctype_undeclared:
       return "the document element " + quoted(document) + " gets no valid declaration";
     case parser_quantity:
-      return "a limit of the SGML declaration is exceeded here (a name, a text or a model too long; "
-             "message " + std::to_string(message.number) + ")";
+      return "a limit of the SGML declaration is exceeded here: a name, a text or a model is too long "
+             "(message " + std::to_string(message.number) + ")";
+    case parser_reference_misplaced:
+      return "the content model of " + quoted(at.subject) + " has the parameter entity reference " +
+             quoted(name_around(text, offset + 1)) +
+             " right after a name or another reference: a connector (',', '|' or '&') is missing before it";
+    case parser_not_function:
+      return "the " + quoted("#" + std::string(name_around(text, offset + 1))) + " in the declaration of " +
+             quoted(at.subject) + " is no keyword that SGML knows here; the keyword of text content is #PCDATA";
+    case parser_literal_entity_end:
+      return "a quoted text opened earlier is never closed: the rest of the DTD became part of it";
+    case parser_declaration_unknown:
+      return quoted(at.keyword) +
+             " is no kind of declaration: SGML knows ELEMENT, ATTLIST, ENTITY, NOTATION, SHORTREF and USEMAP "
+             "(letter case aside)";
+    case parser_not_declaration:
+      return "a '" + std::string(1, offset < text.size() ? text[offset] : '<') +
+             "' that begins no declaration: a declaration begins with '<!', a comment with '<!--'";
+    case parser_subset_end:
+      return "the DTD ends inside a declaration, a quoted text or a comment that an earlier line opens "
+             "and never closes";
+    case parser_subset_closed:
+      return "the DTD was closed before this declaration: a ']' and a '>' of an earlier line ended it";
+    case parser_comment_invalid:
+      return "a comment declaration holds text outside its comments: a comment is written '<!-- text -->', "
+             "and a '--' inside it ends it early";
+    case parser_map_undefined:
+      return "the USEMAP declaration names the map " + quoted(at.subject) +
+             ", which no SHORTREF declaration declares";
+    case parser_not_shortref:
+      return "the SHORTREF map " + quoted(at.subject) +
+             " names a string that is no short reference delimiter of SGML (such as \"&#RS;B\" or \"&#TAB;\")";
+    case parser_ambiguous:
+      return ambiguous(text, at);
+    case parser_cannot_continue:
+      return "the SGML parser gives up here because of the errors before";
+    case parser_token_twice: {
+      std::string attribute;
+      const std::string group = value_group(text, offset, attribute);
+      return "a value of the group " + quoted(group) + " of attribute " + quoted(attribute) + " of " +
+             quoted(at.subject) +
+             " stands in another group of the same list too: SGML wants each value once among the groups "
+             "of one element's attributes";
+    }
+    case parser_notation_undefined:
+      return "entity " + quoted(at.subject) + " names the notation " + quoted(word_after(text, at.start, "NDATA")) +
+             ", which no NOTATION declaration before it declares";
+    case parser_map_entity_undefined:
+      return "the SHORTREF map " + quoted(at.subject) +
+             " maps a delimiter to an entity that is not declared before the map";
+    case parser_notation_twice:
+      return "notation " + quoted(at.subject) + " is declared twice";
+    case parser_map_twice:
+      return "the short reference map " + quoted(at.subject) + " is declared twice";
+    case parser_public_unresolved:
+      return "the public identifier of " + written_declaration(at) +
+             " gives the parser no file (no catalog entry names one); harmless while no document uses the entity";
     case parser_other:
       break;
   }
+  const std::string number = " (message " + std::to_string(message.number) + ")";
   if (at.keyword.compare(0, 2, "--") == 0)
-    return "the SGML parser rejects the DTD here (message " + std::to_string(message.number) +
-           "): a quote or a group of an earlier line may be left open";
+    return "the SGML parser rejects the text of the DTD here; a quoted text or a declaration of an earlier "
+           "line may be left open, which makes this comment a part of it" + number;
   if (!at.keyword.empty() && !at.subject.empty())
-    return "the SGML parser rejects the " + at.keyword + " declaration of " + quoted(at.subject) + " (message " +
-           std::to_string(message.number) + ")";
-  return "the SGML parser rejects the DTD here (message " + std::to_string(message.number) + ")";
+    return "the SGML parser rejects " + written_declaration(at) + " at this place" + number;
+  return "the SGML parser rejects the DTD at this place" + number;
 }

@@ -28,18 +28,40 @@ constexpr number_kind number_kinds[] = {
     {5, parser_entity_end_in_group},  // an entity end in a token separator must end a group
     {6, parser_syntax},               // character invalid in a group
     {8, parser_syntax},               // character invalid in a parameter list
+    {12, parser_reference_misplaced}, // parameter entity reference where no token may occur
+    {15, parser_literal_entity_end},  // an entity end in a literal it did not open
+    {22, parser_not_function},        // not a function name
     {24, parser_entity_undefined},    // parameter entity not defined
     {31, parser_not_reserved},        // not a reserved name
     {39, parser_syntax},              // delimiter or name start invalid in a declaration
     {40, parser_syntax},              // delimiter invalid where a token must start
     {41, parser_syntax},              // delimiter invalid after a token of a group
+    {42, parser_declaration_unknown}, // unknown declaration type
+    {44, parser_not_declaration},     // character not allowed in the declaration subset
+    {45, parser_subset_end},          // end of document in the declaration subset
+    {48, parser_subset_closed},       // declaration not allowed in the prolog
     {51, parser_element_twice},       // element type already defined
+    {53, parser_comment_invalid},     // text outside the comments of a comment declaration
     {59, parser_attlist_twice},       // duplicate attribute definition list
+    {97, parser_map_undefined},       // short reference map for an element not defined
+    {98, parser_not_shortref},        // not a short reference delimiter
     {113, parser_attribute_twice},    // duplicate definition of an attribute
     {131, parser_bad_default},        // default not among the group's values
+    {133, parser_ambiguous},          // ambiguous content model, four ways of telling it
+    {134, parser_ambiguous},
+    {135, parser_ambiguous},
+    {136, parser_ambiguous},
+    {154, parser_cannot_continue},    // cannot continue because of previous errors
+    {191, parser_entity_end_in_group},  // an entity in a token separator must end in its group
     {233, parser_id_default},         // ID attribute with a default value
     {234, parser_id_twice},           // second ID attribute
+    {236, parser_token_twice},        // token in more than one group of an attribute list
+    {238, parser_notation_undefined}, // notation of an NDATA entity not defined
+    {239, parser_map_entity_undefined},  // entity of a short reference map not defined
+    {259, parser_notation_twice},     // notation already defined
+    {260, parser_map_twice},          // short reference map already defined
     {323, parser_doctype_undeclared}, // no declaration for the document type name
+    {337, parser_public_unresolved},  // no system identifier for a public identifier
 };
 
 parser_kind kind_of(unsigned number, char severity) {
