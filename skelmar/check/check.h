@@ -34,8 +34,12 @@ void add_awk_findings(std::vector<finding>& findings);
 bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages,
                     std::string& problem);
 
-// What a parser message means for the description author; offset is the message's place in the
-// parsed text, document the document element's name, verbatim true when the declaration at fault
+// Where in the parsed text the fault of a message stands, given the message's place there: the
+// parser tells some at the end of a declaration or of the whole text.
+std::size_t place_of_fault(const parser_message& message, std::string_view text, std::size_t offset);
+
+// What a parser message means for the description author; offset is the place of its fault in
+// the parsed text, document the document element's name, verbatim true when the declaration at fault
 // is a line of <DECLARATIONS>, written by the author as it stands.
 std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim);

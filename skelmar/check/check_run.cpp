@@ -279,23 +279,14 @@ void add_parser_findings(const written_dtd& written, const std::string& document
     if (message.kind == parser_subset_closed && earlier) continue;
     const std::size_t offset = offset_of(message);
     if (open_from != std::string::npos && offset >= open_from) continue;
-    // A declaration given twice is told at its end; its place is where its name stands.
-    std::size_t place = offset;
-    const std::size_t start = parsed.rfind("<!", offset);
-    if (start != std::string::npos && message.kind == parser_element_twice) place = start + 10;  // "<!ELEMENT "
-    if (start != std::string::npos && message.kind == parser_attlist_twice) place = start;
-    // A declaration without its '>' is told where the next one begins; it is at fault where it ends.
-    if (message.kind == parser_syntax && parsed.compare(offset, 2, "<!") == 0) {
-      while (place > 0 && (parsed[place - 1] == ' ' || parsed[place - 1] == '\n')) --place;
-      if (place > 0) --place;  // its last character
-    }
+    const std::size_t place = place_of_fault(message, parsed, offset);
     text_origin origin = from_dtd;
     std::size_t from = place;
     if (entity_file) origin_of(merged, place, origin, from);
     const source_map& map = origin == from_entity_file ? written.entity_map : written.dtd_map;
     const std::size_t source = message.line == 0 ? document_source : source_of(map, from, document_source);
     add_unique_finding(rejects(message.severity) ? finding_error : finding_warning, source,
-                       parser_finding_text(message, parsed, offset, document, is_verbatim(source)));
+                       parser_finding_text(message, parsed, place, document, is_verbatim(source)));
   }
 }
 

@@ -145,7 +145,9 @@ std::string written_declaration(const declaration& at) {
 
 std::string syntax(std::string_view text, std::size_t offset, const declaration& at, bool verbatim) {
   const char c = offset < text.size() ? text[offset] : '\0';
-  if (verbatim && c == '<')
+  std::size_t after = offset + 1;  // a declaration without its '>' is told at its last character
+  while (after < text.size() && is_blank(text[after])) ++after;
+  if (verbatim && c != '>' && after > offset + 1 && text.compare(after, 2, "<!") == 0)
     return written_declaration(at) + " has no closing '>' before the next declaration";
   if (verbatim)
     return written_declaration(at) + " is not valid SGML at " + quoted(std::string(1, c)) +
@@ -185,8 +187,9 @@ bool same_name(std::string_view one, std::string_view other) {
 }
 
 // The first name that stands twice in the model of the element declaration at start (letter
-// case folded, as SGML folds it), or "" when none does.
-std::string repeated_name(std::string_view text, std::size_t start) {
+// case folded, as SGML folds it), or "" when none does; second is set to its second place.
+std::string repeated_name(std::string_view text, std::size_t start, std::size_t& second) {
+  second = std::string::npos;
   const std::size_t model = text.find('(', start);
   const std::size_t end = text.find('>', start);
   if (model == std::string::npos || end == std::string::npos || model > end) return "";
@@ -203,14 +206,18 @@ std::string repeated_name(std::string_view text, std::size_t start) {
     at = last;
     if (before == '#' || before == '%') continue;  // a keyword or a parameter entity
     for (std::string_view earlier : names)
-      if (same_name(earlier, name)) return std::string(name);
+      if (same_name(earlier, name)) {
+        second = at - name.size();
+        return std::string(name);
+      }
     names.push_back(name);
   }
   return "";
 }
 
 std::string ambiguous(std::string_view text, const declaration& at) {
-  const std::string name = repeated_name(text, at.start);
+  std::size_t second = 0;
+  const std::string name = repeated_name(text, at.start, second);
   const std::string of = "the content model of " + quoted(at.subject) + " is ambiguous: ";
   const std::string why =
       " (SGML wants each element of a document to match one place of the model without looking ahead)";
@@ -231,13 +238,59 @@ std::string value_group(std::string_view text, std::size_t offset, std::string& 
   return std::string(text.substr(open, close == std::string::npos ? 1 : close - open + 1));
 }
 
+// The USEMAP declaration whose map no SHORTREF declaration of the text declares, or npos.
+std::size_t usemap_without_map(std::string_view text) {
+  for (std::size_t use = text.find("<!USEMAP"); use != std::string::npos; use = text.find("<!USEMAP", use + 1)) {
+    std::size_t at = use + 8;
+    const std::string_view map = word_at(text, at);
+    bool declared = false;
+    for (std::size_t map_at = text.find("<!SHORTREF"); map_at != std::string::npos && !declared;
+         map_at = text.find("<!SHORTREF", map_at + 1)) {
+      std::size_t name_at = map_at + 10;
+      declared = same_name(word_at(text, name_at), map);
+    }
+    if (!declared) return use;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
+
+std::size_t place_of_fault(const parser_message& message, std::string_view text, std::size_t offset) {
+  const std::size_t start = text.rfind("<!", offset);
+  switch (message.kind) {
+    case parser_element_twice:  // told at the end of the declaration, at fault where its name stands
+      return start == std::string::npos ? offset : start + 10;  // "<!ELEMENT "
+    case parser_attlist_twice:
+      return start == std::string::npos ? offset : start;
+    case parser_syntax: {  // a declaration without its '>', told where the next one begins
+      if (offset == 0 || text.compare(offset, 2, "<!") != 0) return offset;
+      std::size_t place = offset;
+      while (place > 0 && is_blank(text[place - 1])) --place;
+      return place > 0 ? place - 1 : offset;  // its last character
+    }
+    case parser_ambiguous: {  // told at the end of the model, at fault where the name stands again
+      std::size_t second = std::string::npos;
+      if (start != std::string::npos) repeated_name(text, start, second);
+      return second == std::string::npos ? offset : second;
+    }
+    case parser_not_shortref: {  // told at the closing quote of the delimiter, at fault from its opening
+      const char quote = offset < text.size() ? text[offset] : '\0';
+      const std::size_t open = quote == '"' || quote == '\'' ? text.rfind(quote, offset - 1) : std::string::npos;
+      return open == std::string::npos || open < start ? offset : open;
+    }
+    case parser_map_undefined: {  // told at the end of the DTD
+      const std::size_t use = usemap_without_map(text);
+      return use == std::string::npos ? offset : use;
+    }
+    default:
+      return offset;
+  }
+}
 
 std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim) {
-  // A declaration without its '>' is told where the next declaration begins.
-  const bool unended = offset > 0 && text.compare(offset, 2, "<!") == 0;
-  const declaration at = declaration_at(text, unended ? offset - 1 : offset, document);
+  const declaration at = declaration_at(text, offset, document);
   switch (message.kind) {
     case parser_syntax:
     case parser_group_open:

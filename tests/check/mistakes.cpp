@@ -67,6 +67,47 @@ const mistake mistakes[] = {
     {"a default outside its group", {}, "book\n  a\n<ATTRIBUTES>\na\n  type (x|y) z\n",
      "5:14: warning: the default 'z' is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value\n"
      "5:14: error: the default of an attribute of 'a' is not one of the values of its group\n", 1},
+    {"an entity text that is never closed", {}, "doc\n  a\n<ENTITIES>\nx \"abc\n<ATTRIBUTES>\ndoc id\n",
+     "4:3: error: the quoted text of entity 'x' is never closed: every line after it, to the end of the file, "
+     "became its text (the <ATTRIBUTES> marker of line 5 among them); end the text with \"\n", 1},
+    {"a child repeated so that the model is ambiguous", {}, "book\n  title?\n  title\n",
+     "3:3: warning: element 'title' is given again (first at line 2): this line is a child in its parent's model "
+     "but declares nothing\n"
+     "3:3: error: the content model of 'book' is ambiguous: 'title' stands in it twice, so that a 'title' in a "
+     "document could match either place (SGML wants each element of a document to match one place of the model "
+     "without looking ahead); keep one of them, or mark them so that they cannot meet\n", 1},
+    {"children run together under an empty connector", {"-S''"}, "book\n  a+\n  b\n",
+     "1:1: warning: the connector set with -S is empty: the names of children without marks run together (the "
+     "shell took the quotes of -S'|'? write \"-S'|'\")\n"
+     "3:3: error: the content model of 'book' has no connector before 'b': children run together as 'a+b' (write "
+     "',', '|' or '&' between them; an empty -S or -O value leaves it out)\n", 1},
+    {"a misspelled declaration keyword", {}, "book\n<DECLARATIONS>\n<!NOTATON gif SYSTEM \"gif\">\n",
+     "3:3: error: 'NOTATON' is no kind of declaration: SGML knows ELEMENT, ATTLIST, ENTITY, NOTATION, SHORTREF and "
+     "USEMAP (letter case aside)\n", 1},
+    {"an NDATA entity of an undeclared notation", {}, "book\n<DECLARATIONS>\n<!ENTITY pic SYSTEM \"p.png\" NDATA png>\n",
+     "3:1: error: entity 'pic' names the notation 'png', which no NOTATION declaration before it declares\n", 1},
+    {"a short reference that SGML does not have", {}, "book\n<DECLARATIONS>\n<!ENTITY d SDATA \"[ndash]\">\n"
+     "<!SHORTREF map \"&#RS;Q\" d>\n",
+     "4:16: error: the SHORTREF map 'map' names a string that is no short reference delimiter of SGML (such as "
+     "\"&#RS;B\" or \"&#TAB;\")\n", 1},
+    {"a short reference map of an undeclared entity", {}, "book\n<DECLARATIONS>\n<!SHORTREF map \"&#RS;B\" d>\n",
+     "3:1: error: the SHORTREF map 'map' maps a delimiter to an entity that is not declared before the map\n", 1},
+    {"a map that no SHORTREF declares", {}, "book\n<DECLARATIONS>\n<!USEMAP map book>\n",
+     "3:1: error: the USEMAP declaration names the map 'map', which no SHORTREF declaration declares\n", 1},
+    {"a declaration without its closing bracket", {}, "book\n<DECLARATIONS>\n<!NOTATION gif SYSTEM \"gif\"\n"
+     "<!NOTATION png SYSTEM \"png\">\n",
+     "3:27: error: the NOTATION declaration of 'gif' has no closing '>' before the next declaration\n", 1},
+    {"a declaration with a quote left open", {}, "book\n<DECLARATIONS>\n<!ENTITY tm CDATA \"(TM)>\n"
+     "<!NOTATION gif SYSTEM \"gif\">\n",
+     "3:19: error: this quoted text is never closed: the declarations after it became part of it; end it with \"\n", 1},
+    {"a comment left open", {}, "book\n<DECLARATIONS>\n<!-- notations\n<!NOTATION gif SYSTEM \"gif\">\n",
+     "3:1: error: this comment is never closed: the declarations after it became part of it; end it with '-->'\n", 1},
+    {"a notation declared twice", {}, "book\n<DECLARATIONS>\n<!NOTATION gif SYSTEM \"gif\">\n"
+     "<!NOTATION gif SYSTEM \"gif\">\n",
+     "4:12: error: notation 'gif' is declared twice\n", 1},
+    {"declarations that a parser accepts", {"-G"}, "book\n  p\n<DECLARATIONS>\n<!NOTATION gif SYSTEM \"gif\">\n"
+     "<!ENTITY logo SYSTEM \"logo.gif\" NDATA gif>\n<!ENTITY ndash SDATA \"[ndash]\">\n"
+     "<!SHORTREF map \"&#RS;B\" ndash>\n<!USEMAP map p>\n<MINIMIZATION>\np - O\n", "", 0},
 };
 
 std::string with_file_names(const std::string& findings) {
