@@ -10,6 +10,8 @@
 
 #include "check/dtd_parser.h"
 
+struct source_map;
+
 enum finding_level { finding_warning, finding_error };
 
 struct finding {  // one mistake, at its place in the description file
@@ -55,6 +57,10 @@ struct text_position {
 text_position position_in_description(std::size_t offset);
 std::size_t line_start_at(std::size_t offset);  // offset of the first byte of its physical line
 std::string_view description_line_at(std::size_t offset);  // the physical line, without its end
+
+// The description offset that wrote the byte at offset of a text whose source map is map: within
+// the line of its mark, at most its last character; fallback where no mark names a source.
+std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback);
 
 // ---- the DTD as dtdmerge merges it (merge_text.cpp) ---------------------------------------------
 

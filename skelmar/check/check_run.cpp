@@ -155,20 +155,6 @@ bool write_dtd_in_memory(written_dtd& out) {
   return written;
 }
 
-// The description offset that produced the byte at offset of a text written with map.
-std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback) {
-  const source_mark* found = nullptr;
-  for (const source_mark& mark : map.marks) {  // marks stand in the order written
-    if (mark.offset > offset) break;
-    found = &mark;
-  }
-  if (!found || found->source == no_source) return fallback;
-  const std::size_t start = line_start_at(found->source);
-  const std::size_t end = start + description_line_at(found->source).size();
-  const std::size_t at = found->source + (offset - found->offset);
-  return at < end ? at : (end > found->source ? end - 1 : found->source);
-}
-
 std::vector<std::size_t> line_starts_of(const std::string& text) {
   std::vector<std::size_t> starts(1, 0);
   for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))

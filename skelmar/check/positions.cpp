@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "dtd/line_writer.h"
 #include "skelmar.h"
 
 namespace {
@@ -44,4 +45,17 @@ std::string_view description_line_at(std::size_t offset) {
   if (end == std::string_view::npos) end = text.size();
   if (end > start && text[end - 1] == '\r') --end;
   return text.substr(start, end - start);
+}
+
+std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback) {
+  const source_mark* found = nullptr;
+  for (const source_mark& mark : map.marks) {  // marks stand in the order written
+    if (mark.offset > offset) break;
+    found = &mark;
+  }
+  if (!found || found->source == no_source) return fallback;
+  const std::size_t start = line_start_at(found->source);
+  const std::size_t end = start + description_line_at(found->source).size();
+  const std::size_t at = found->source + (offset - found->offset);
+  return at < end ? at : (end > found->source ? end - 1 : found->source);
 }

@@ -68,6 +68,18 @@ void write_elements() {
     if (element->kind != child_only_element) build_element_rec(element);
 }
 
+// While a source map is kept: what comes next is the word as the description line at line has
+// it, at or after from (which then moves past it); no new mark when the line lacks the word.
+void mark_word(std::size_t line, std::string_view word, std::size_t& from) {
+  if (!sources_wanted() || word.empty()) return;
+  const std::string_view text = description_bytes();
+  const std::size_t end = text.find('\n', line);
+  const std::size_t at = text.substr(0, end).find(word, from < line ? line : from);
+  if (at == std::string_view::npos) return;
+  mark_source(declaration, at);
+  from = at + word.size();
+}
+
 // One attribute row; a new element ends the open attribute-list declaration and starts its own.
 void build_attrib_rec(const attribute_node* attribute) {
   if (attribute->elem_name != attlist_elem) {
@@ -80,8 +92,12 @@ void build_attrib_rec(const attribute_node* attribute) {
   start_declaration(declaration);
   mark_source(declaration, attribute->source);
   put_blanks(declaration, attribute_indent);
+  std::size_t from = attribute->source;  // each field marked at its word of the line
+  mark_word(attribute->source, attribute->attr_name, from);
   put_field(declaration, attribute->attr_name, static_cast<long>(tag_width) + 5, least_gap);
+  mark_word(attribute->source, attribute->decl_value, from);
   put_field(declaration, attribute->decl_value, value_width, least_gap);
+  mark_word(attribute->source, attribute->default_value, from);
   put_piece(declaration, attribute->default_value);
   put_piece(declaration, "\n");
   write_declaration(declaration, fd_out);
