@@ -73,6 +73,12 @@ void read_occurrence(model_reader& r, particle& member) {
                                " is left out");
 }
 
+bool only_indicators_follow(std::string_view text, std::size_t at) {
+  for (; at < text.size(); ++at)
+    if (text[at] != ' ' && text[at] != ')' && !is_occurrence(text[at])) return false;
+  return true;
+}
+
 void add_connector(particle& group, char connector) {
   if (group.connector && group.connector != connector) group.mixed_connectors = true;
   if (!group.connector) group.connector = connector;
@@ -92,7 +98,9 @@ void read_members(model_reader& r, particle& group, bool implicit, std::size_t d
       break;
     }
     const char c = r.text[r.at];
-    if (c == ')' && !implicit) {
+    // The model's own group ends at the end of the text: a ")" before more members of it closes
+    // nothing.
+    if (c == ')' && !implicit && (depth > 0 || only_indicators_follow(r.text, r.at + 1))) {
       group.end = ++r.at;
       break;
     }
