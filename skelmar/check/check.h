@@ -36,6 +36,30 @@ void add_awk_findings(std::vector<finding>& findings);
 bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages,
                     std::string& problem);
 
+// Opens the module at relative_path from the running program's own directory (never the search
+// path, the current directory or the environment) and finds its entry point; null, with problem
+// set, when it cannot. A module stays loaded for the rest of the process.
+void* find_module_entry(const char* relative_path, const char* entry_name, const char* what,
+                        std::string& problem);
+
+// ---- the XML DTD (xml_check.cpp) ----------------------------------------------------------------
+
+struct xml_message {  // a message of the XML parser about the DTD, its words kept
+  unsigned long line;    // of the DTD text, from 1; 0 for a message about a whole element
+  unsigned long column;  // from 1, or 0
+  bool error;
+  std::string element;   // the element whose content model is not deterministic, or empty
+  std::string text;
+};
+
+// Parses text, an XML DTD, with the XML parser module; false, with problem set, when the module
+// cannot be had.
+bool parse_xml_dtd_text(const std::string& text, std::vector<xml_message>& messages, std::string& problem);
+
+// --check --xml: the XML DTD that the same options would write, built in memory and judged by the
+// XML parser; each of its messages becomes a finding at the description line it is about.
+void add_xml_dtd_findings(std::vector<finding>& findings);
+
 // Where in the parsed text the fault of a message stands, given the message's place there: the
 // parser tells some at the end of a declaration or of the whole text.
 std::size_t place_of_fault(const parser_message& message, std::string_view text, std::size_t offset);

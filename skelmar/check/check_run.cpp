@@ -298,7 +298,8 @@ int run_check() {
     link_subtrees();
   });
   if (whole) add_description_warnings(findings);
-  if (whole && type_output == type_dtd) {
+  if (whole && type_output == type_dtd && xml_output) add_xml_dtd_findings(findings);
+  if (whole && type_output == type_dtd && !xml_output) {
     const std::string document = element0 ? element0->name : "";
     const std::size_t document_source = element0 ? element0->source : 0;
     written_dtd written;

@@ -45,20 +45,27 @@ void collect_message(const parser_message* message, void* context) {
 // The module stays loaded for the rest of the process once opened.
 parse_dtd_entry open_module(std::string& problem) {
   static parse_dtd_entry entry = nullptr;
-  if (entry) return entry;
-  const std::string path = program_directory() + SKELMAR_PARSER_MODULE;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    const char* why = dlerror();
-    problem = "cannot load the SGML parser module " + path + (why ? std::string(": ") + why : "");
-    return nullptr;
-  }
-  entry = reinterpret_cast<parse_dtd_entry>(dlsym(module, parse_dtd_entry_name));
-  if (!entry) problem = "the SGML parser module " + path + " has no entry point";
+  if (!entry)
+    entry = reinterpret_cast<parse_dtd_entry>(
+        find_module_entry(SKELMAR_PARSER_MODULE, parse_dtd_entry_name, "SGML parser", problem));
   return entry;
 }
 
 }  // namespace
+
+void* find_module_entry(const char* relative_path, const char* entry_name, const char* what,
+                        std::string& problem) {
+  const std::string path = program_directory() + relative_path;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    problem = std::string("cannot load the ") + what + " module " + path + (why ? std::string(": ") + why : "");
+    return nullptr;
+  }
+  void* entry = dlsym(module, entry_name);
+  if (!entry) problem = std::string("the ") + what + " module " + path + " has no entry point";
+  return entry;
+}
 
 bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages,
                     std::string& problem) {

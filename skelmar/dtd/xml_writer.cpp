@@ -298,14 +298,18 @@ void collect_parameter_entities() {
 
 // ---- entity declarations ----------------------------------------------------------------------
 
-void put_entity_declaration(bool parameter, const std::string& name, const std::string& value) {
+// source and value_source: where the declaration and its text come from in the description.
+void put_entity_declaration(bool parameter, const std::string& name, const std::string& value, std::size_t source,
+                            std::size_t value_source) {
   start_declaration(declaration);
   start_wrap(declaration, entity_rule);
+  mark_source(declaration, source);
   put_piece(declaration, "<!ENTITY ");
   if (parameter) put_piece(declaration, "% ");
   put_piece(declaration, name);
   // The "% " counts as part of the name column.
   pad_field(declaration, name.size() + (parameter ? 2 : 0), static_cast<long>(tag_width) + 6, least_gap);
+  mark_source(declaration, value_source);
   put_piece(declaration, value);
   put_piece(declaration, " >\n");
   end_wrap(declaration);
@@ -322,7 +326,7 @@ bool is_default_entity(std::string_view name) { return general_entities.count(st
 void write_entity(const entity_node* entity, const std::string& xml_name) {
   const xml_value value = xml_entity_value(entity->text, is_declared_parameter_entity);
   if (!value.finding.empty()) warn(entity->text_source, value.finding);
-  put_entity_declaration(entity->type == parameter_entity, xml_name, value.text);
+  put_entity_declaration(entity->type == parameter_entity, xml_name, value.text, entity->source, entity->text_source);
   if (entity->type != parameter_entity && value.text.find('<') == std::string::npos)
     general_entities.insert(xml_name);
 }
@@ -344,7 +348,8 @@ void write_parameter_entity(parameter_entity_entry& entry) {
     if (entry.state == pe_waiting) convert_percent_element(entry);
     if (!entry.is_model) return;
     write_references(entry.content.references);
-    put_entity_declaration(true, entry.xml_name, "\"" + entry.content.text + "\"");
+    const std::size_t source = name_source(entry.element);
+    put_entity_declaration(true, entry.xml_name, "\"" + entry.content.text + "\"", source, source);
     entry.declared = true;
     return;
   }
@@ -400,6 +405,7 @@ void write_element_declaration(const element_node* element) {
   static std::string model;  // reused from element to element, so that it keeps its room
   const std::string& name = element_names[element->name];
   start_declaration(declaration);
+  mark_source(declaration, name_source(element));
   put_piece(declaration, "<!ELEMENT ");
   put_field(declaration, name, static_cast<long>(tag_width) + 6, 0);
   put_piece(declaration, " ");
@@ -471,12 +477,16 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
     if (writer.open) put_text(fd_out, ">\n");
     writer.open = true;
     writer.open_element = element;
+    mark_stream(fd_out, attribute->source);
     put_text(fd_out, "<!ATTLIST " + element + "\n");
   }
   start_declaration(declaration);
+  mark_source(declaration, places.name);
   put_blanks(declaration, attribute_indent);
   put_field(declaration, name, static_cast<long>(tag_width) + 5, least_gap);
+  mark_source(declaration, places.value);
   put_field(declaration, value.text, value_width, least_gap);
+  mark_source(declaration, places.default_value);
   put_piece(declaration, default_value.text);
   put_piece(declaration, "\n");
   write_declaration(declaration, fd_out);

@@ -17,13 +17,18 @@ deb=$1
 
 dpkg-deb --contents "$deb" >"$work/contents.txt"
 for file in usr/bin/skelmar usr/bin/dtdmerge usr/share/man/man1/skelmar.1 \
-            usr/share/man/man1/dtdmerge.1 usr/share/skelmar/memo.skm usr/share/skelmar/datadict.dtd; do
+            usr/share/man/man1/dtdmerge.1 usr/share/skelmar/memo.skm usr/share/skelmar/datadict.dtd \
+            usr/share/skelmar/memo-doc.xml usr/lib/skelmar/skelmar-libxml2.so; do
   grep -q " \./$file\$" "$work/contents.txt" || fail "the package lacks /$file"
 done
 [ "$(dpkg-deb --field "$deb" Package)" = skelmar ] || fail "the package is not named skelmar"
 case $(dpkg-deb --field "$deb" Depends) in
   *libc6*) ;;
   *) fail "the package does not depend on libc6" ;;
+esac
+case $(dpkg-deb --field "$deb" Depends) in
+  *libxml2*) ;;
+  *) fail "the package does not depend on libxml2 (the module of --check --xml)" ;;
 esac
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "the package has no maintainer"
 echo "built $(basename "$deb")"

@@ -38,4 +38,9 @@ case $(head -n 1 merged.dtd) in
 esac
 after=$(sed -n '/^<!ENTITY % doctype "memo"/{n;p;q;}' merged.dtd)
 [ "$after" = '<!ENTITY % inline "(#PCDATA)" >' ] || fail "entity.ent is not inserted after the doctype line"
+# The XML DTD of the installed memo, checked with the installed libxml2 module, which the
+# program finds beside itself.
+cp "$prefix/share/skelmar/memo-doc.xml" .
+"$prefix/bin/skelmar" --check --xml memo >check.out 2>&1 || { cat check.out >&2; fail "skelmar --check --xml memo ended with status $?"; }
+[ ! -s check.out ] || { cat check.out >&2; fail "skelmar --check --xml memo reported something"; }
 echo "installed programs ran on the installed example"

@@ -4,11 +4,18 @@
 # dtd_is_sound DIR NAME: DIR/NAME.dtd must be a DTD that xmllint reads without an error and
 # without "not determinist", and that trang converts to RELAX NG (DIR/NAME.rng) and to W3C XML
 # Schema (DIR/NAME.xsd), with no element named in a model left undeclared (trang makes such a
-# name notAllowed, and no document can then use the model). xmllint tests a content model only when it validates an element of its
-# type, so the probe document holds one element of every declared type, inside a root of its own
-# with content ANY; the document itself breaks most models, so only messages about the DTD count.
+# name notAllowed, and no document can then use the model). xmllint tests a content model only
+# when it validates an element of its type, so the probe document holds one element of every
+# declared type, inside a root of its own with content ANY; the document itself breaks most
+# models, so only messages about the DTD count.
 # Prints what is wrong and returns 1, or returns 0.
 dtd_is_sound() {
+  dtd_reads_clean "$1" "$2" && dtd_converts "$1" "$2"
+}
+
+# dtd_reads_clean DIR NAME: the xmllint half of dtd_is_sound: no error in DIR/NAME.dtd, no
+# model that is not deterministic (warnings do not count).
+dtd_reads_clean() {
   dir=$1
   name=$2
   {
@@ -17,11 +24,18 @@ dtd_is_sound() {
     printf '</skelmar-probe>\n'
   } >"$dir/$name-probe.xml"
   (cd "$dir" && xmllint --noout --valid "$name-probe.xml" >"$name-probe.log" 2>&1)
-  if grep -e 'not determinist' -e "^$name\.dtd:" -e 'parser error' "$dir/$name-probe.log" >"$dir/$name-probe.bad"; then
+  if grep -e 'not determinist' -e "^$name\.dtd:[0-9]*: .*error" "$dir/$name-probe.log" >"$dir/$name-probe.bad"; then
     echo "xmllint on $name.dtd:"
     head -12 "$dir/$name-probe.bad"
     return 1
   fi
+  return 0
+}
+
+# dtd_converts DIR NAME: the trang half of dtd_is_sound.
+dtd_converts() {
+  dir=$1
+  name=$2
   for schema in rng xsd; do
     if ! (cd "$dir" && trang "$name.dtd" "$name.$schema" >"$name-trang.log" 2>&1) || [ -s "$dir/$name-trang.log" ]; then
       echo "trang $name.dtd $name.$schema:"

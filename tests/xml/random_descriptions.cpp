@@ -7,7 +7,8 @@
 // comes up often: & groups, #PCDATA where XML does not allow it, content keywords, repeated
 // names, groups opened and closed wrongly, "%" elements and references to them, exceptions,
 // names that are not XML names, SGML-only declared values and defaults, unquoted defaults, a
-// second ID, entity texts with stray "%" and "&". The same seed always gives the same files.
+// second ID, entity texts with stray "%" and "&", declarations that XML can read and ones it
+// cannot. The same seed always gives the same files.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +57,15 @@ const char* const attribute_lines[] = {
 };
 const char* const words[] = {"the", "publisher", "and", "copied,", "lent|", "shown", "to", "50%",
                              "&co;", "a & b", "%blocks;", "%ghost;", "<b>", "x"};
+// Lines of a <DECLARATIONS> section: XML ones, and SGML ones that XML cannot read.
+const char* const xml_declarations[] = {
+    "<!NOTATION png SYSTEM \"png\">", "<!ENTITY logo SYSTEM \"logo.png\" NDATA png>",
+    "<!ENTITY % extra \"(p)\">",        "<!-- a note -->",
+};
+const char* const sgml_declarations[] = {
+    "<!ENTITY mdash SDATA \"[mdash ]\">", "<!SHORTREF map \"&#RS;\" ptag>", "<!ELEMENT q - - (#PCDATA)>",
+    "<!ENTITY x CDATA \"y\">",             "<!ELEMENT r (r?,r)>",              "<!NOTATION gif SYSTEM>",
+};
 const char* const options[] = {"-O'?'", "-O'*'", "-O'+'", "-S'|'", "-S'&'", "-S''", "-G",
                                "-N",    "-M",    "-T'12'", "-L",   "-Q",    "-E",   "-X"};
 
@@ -124,10 +134,18 @@ std::string entities(dice& d) {
   return text;
 }
 
+std::string declarations(dice& d) {
+  std::string text = "<DECLARATIONS>\n";
+  for (std::size_t n = 1 + d.below(3); n > 0; --n)
+    text += std::string(d.chance(40) ? d.pick(sgml_declarations) : d.pick(xml_declarations)) + "\n";
+  return text;
+}
+
 std::string description(dice& d, std::vector<std::string>& chosen) {
   std::string text = outline(d);
   if (d.chance(70)) text += attributes(d);
   if (d.chance(70)) text += entities(d);
+  if (d.chance(25)) text += declarations(d);
   for (std::size_t n = d.below(3); n > 0; --n) chosen.push_back(d.pick(options));
   return text;
 }
