@@ -43,7 +43,31 @@ struct scan_state {
   std::uint64_t blank_so_far;  // 1 or 0
   const char* limit;
   char line_end;
+  // 1 when the line at line_start is an id or idref row whose end lies in a later window: the
+  // next line end replaces it by pending_row, unless a mark comes first.
+  std::uint64_t row_pending;
+  const std::string_view* pending_row;
 };
+
+// The part of the scan's state that changes from window to window, held in registers by the
+// scans and stored back in the scan_state around each closer look.
+struct scan_registers {
+  const char* line_start;
+  long long lines;
+  std::uint64_t blank_so_far;
+  std::uint64_t row_pending;
+};
+
+inline scan_registers load_registers(const scan_state& state) {
+  return scan_registers{state.line_start, state.lines, state.blank_so_far, state.row_pending};
+}
+
+inline void store_registers(scan_state& state, const scan_registers& held) {
+  state.line_start = held.line_start;
+  state.lines = held.lines;
+  state.blank_so_far = held.blank_so_far;
+  state.row_pending = held.row_pending;
+}
 
 // The lines [start, stop), count of them, have been handled: they go out as they stand.
 void copy_lines(const char* start, const char* stop, long long count) {
@@ -81,13 +105,26 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
   return size > longest_word ? nullptr : replacement_row(std::string_view(first, size));
 }
 
-// A window with a mark, or a line that begins with the replaced rows' initial, a byte at a
-// time. An id or idref row is replaced at once when it is whole before limit and not for the
-// line filter; the scan then goes on behind it. Returns where the next window starts, or null
-// at the line of a mark and at a line that the line filter may have to take.
+// A window with a mark, a line that begins with the replaced rows' initial, or the end of a
+// pending row, a byte at a time. An id or idref row is replaced at once when it is whole before
+// limit and not for the line filter; the scan then goes on behind it. A row whose end is not in
+// this window is left pending for the next. Returns where the next window starts, or null at
+// the line of a mark and at a line that the line filter may have to take.
 [[gnu::noinline]] const char* take_window_slowly(scan_state& state, const char* base, std::uint64_t ends,
                                                  std::uint64_t initials, std::uint64_t marks) {
-  for (std::uint64_t todo = ends | initials | marks; todo != 0; todo &= todo - 1) {
+  std::uint64_t todo = ends | initials | marks;
+  if (state.row_pending != 0) {
+    // The pending row ends at the first line end; a mark before it is a mark in the row.
+    const std::uint64_t before_end = (ends & (0 - ends)) - 1;
+    if ((marks & before_end) != 0) return nullptr;
+    if (ends == 0) return base + window;
+    const char* stop = base + __builtin_ctzll(ends);
+    if (static_cast<std::size_t>(stop - state.line_start) > longest_record_within_field_limit) return nullptr;
+    state.row_pending = 0;
+    replace_line(state, stop, *state.pending_row);
+    todo &= todo - 1;  // the line end is done
+  }
+  for (; todo != 0; todo &= todo - 1) {
     const unsigned place = static_cast<unsigned>(__builtin_ctzll(todo));
     const std::uint64_t bit = std::uint64_t{1} << place;
     const char* at = base + place;
@@ -102,23 +139,18 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
     const std::string_view* row = row_for_field_at(at, state.line_end);
     if (row == nullptr) continue;
     // Where the line ends in this window, the window's marks tell whether it is whole and clean
-    // (before at there are only blanks); otherwise the rest of the line is looked at here.
+    // (before at there are only blanks); otherwise the later windows tell.
     const std::uint64_t later_ends = ends & (~std::uint64_t{1} << place);
-    const char* stop;
-    if (later_ends != 0) {
-      stop = base + __builtin_ctzll(later_ends);
-      if ((marks & ((later_ends & (0 - later_ends)) - 1)) != 0 ||
-          static_cast<std::size_t>(stop - state.line_start) > longest_record_within_field_limit)
-        return nullptr;
-    } else {
-      stop = static_cast<const char*>(std::memchr(at, state.line_end, static_cast<std::size_t>(state.limit - at)));
-      if (stop == nullptr || is_for_line_filter(state.line_start, stop, state.line_end)) return nullptr;
+    if (later_ends == 0) {
+      state.row_pending = 1;
+      state.pending_row = row;
+      continue;  // a mark after at ends the scan here
     }
+    const char* stop = base + __builtin_ctzll(later_ends);
+    if ((marks & ((later_ends & (0 - later_ends)) - 1)) != 0 ||
+        static_cast<std::size_t>(stop - state.line_start) > longest_record_within_field_limit)
+      return nullptr;
     replace_line(state, stop, *row);
-    if (stop >= base + window - 1) {
-      state.blank_so_far = 1;
-      return stop + 1;
-    }
     todo &= ~std::uint64_t{0} << (stop - base);  // the bits up to the line's end are done
   }
   return base + window;
@@ -127,28 +159,45 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
 // Takes a window of bits at base into the scan. Returns where the next window starts, or null
 // at the first line that needs a closer look (a NUL byte or the ends of "doctype") or is too
 // long to be sure of; line_start is then that line's start.
-[[gnu::always_inline]] inline const char* take_window(scan_state& state, const char* base, const window_bits& bits) {
+[[gnu::always_inline]] inline const char* take_window(scan_state& state, scan_registers& held, const char* base,
+                                                     const window_bits& bits) {
   // The first byte of each line that is not a blank: adding a 1 at each line's start to the
   // blanks carries it through the blanks that begin the line, to the first byte that is not
   // one. A line that has shown only blanks to the end of the last window starts at bit 0.
-  const std::uint64_t starts = (bits.ends << 1) | state.blank_so_far;
+  const std::uint64_t starts = (bits.ends << 1) | held.blank_so_far;
   const std::uint64_t sum = bits.blanks + starts;
   const std::uint64_t firsts = sum & ~bits.blanks;
   const std::uint64_t initials = firsts & bits.initials;
-  state.blank_so_far = (sum < bits.blanks ? 1 : 0) | (bits.ends >> 63);
+  held.blank_so_far = (sum < bits.blanks ? 1 : 0) | (bits.ends >> 63);
   const char* next = base + window;
-  if ((initials | bits.marks) != 0) {
+  if ((initials | bits.marks | held.row_pending) != 0) {
+    store_registers(state, held);
     next = take_window_slowly(state, base, bits.ends, initials, bits.marks);
+    held = load_registers(state);
     if (next != base + window) return next;
   } else if (bits.ends != 0) {
     const char* first_end = base + __builtin_ctzll(bits.ends);
-    if (static_cast<std::size_t>(first_end - state.line_start) > longest_record_within_field_limit) return nullptr;
-    state.lines += __builtin_popcountll(bits.ends);
-    state.line_start = base + (63 - __builtin_clzll(bits.ends)) + 1;
+    if (static_cast<std::size_t>(first_end - held.line_start) > longest_record_within_field_limit) return nullptr;
+    held.lines += __builtin_popcountll(bits.ends);
+    held.line_start = base + (63 - __builtin_clzll(bits.ends)) + 1;
     return next;
   }
-  return static_cast<std::size_t>(next - state.line_start) > longest_record_within_field_limit ? nullptr : next;
+  return static_cast<std::size_t>(next - held.line_start) > longest_record_within_field_limit ? nullptr : next;
 }
+
+// Scans whole windows from state.line_start, a line's start, while limit is a window or more
+// away; ends at a line that needs a closer look or when the windows run out. Each scan may read
+// 6 bytes past limit.
+#define DTDMERGE_SCAN_WINDOWS(state, bits_at)                                                     \
+  do {                                                                                           \
+    scan_registers held = load_registers(state);                                                 \
+    const char* const limit = (state).limit;                                                     \
+    const char line_end = (state).line_end;                                                      \
+    const char* base = held.line_start;                                                          \
+    while (base != nullptr && static_cast<std::size_t>(limit - base) >= window)                  \
+      base = take_window(state, held, base, bits_at(base, line_end));                            \
+    store_registers(state, held);                                                                \
+  } while (false)
 
 // The bits of a window one byte at a time: the scan wherever the processor has no faster way.
 window_bits portable_bits(const char* base, char line_end) {
@@ -160,7 +209,7 @@ window_bits portable_bits(const char* base, char line_end) {
       bits.ends |= bit;
     else if (is_default_blank(static_cast<unsigned char>(c)))
       bits.blanks |= bit;
-    else if (c == '\0' || (c == doctype_word.front() && base[i + 6] == doctype_word.back()))
+    else if (c == '\0' || (c == doctype_word[0] && base[i + 1] == doctype_word[1] && base[i + 6] == doctype_word[6]))
       bits.marks |= bit;
     if (c == replaced_initial) bits.initials |= bit;
   }
@@ -169,13 +218,8 @@ window_bits portable_bits(const char* base, char line_end) {
 
 static_assert(doctype_word.size() == 7, "the scans look for the word's ends six places apart");
 
-// Scans whole windows from state.line_start, a line's start, while limit is a window or more
-// away; ends at a line that needs a closer look or when the windows run out. Each scan may read
-// 6 bytes past limit.
 void scan_portable(scan_state& state) {
-  const char* base = state.line_start;
-  while (base != nullptr && static_cast<std::size_t>(state.limit - base) >= window)
-    base = take_window(state, base, portable_bits(base, state.line_end));
+  DTDMERGE_SCAN_WINDOWS(state, portable_bits);
 }
 
 #ifdef DTDMERGE_X86_SCANS
@@ -195,18 +239,21 @@ __attribute__((target("avx2"))) inline window_bits avx2_bits(const char* base, c
   const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(blank_table));
   const __m256i end = _mm256_set1_epi8(line_end);
   const __m256i initial = _mm256_set1_epi8(replaced_initial);
-  const __m256i d = _mm256_set1_epi8(doctype_word.front());
+  const __m256i d = _mm256_set1_epi8(doctype_word[0]);
+  const __m256i o = _mm256_set1_epi8(doctype_word[1]);
   const __m256i e = _mm256_set1_epi8(doctype_word.back());
   const __m256i zero = _mm256_setzero_si256();
   __m256i ends[2], blanks[2], initials[2], marks[2];
   for (int half = 0; half < 2; ++half) {
     const char* at = base + 32 * half;
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i c6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 6));
     ends[half] = _mm256_cmpeq_epi8(c, end);
     blanks[half] = _mm256_andnot_si256(ends[half], _mm256_cmpeq_epi8(c, _mm256_shuffle_epi8(table, c)));
     initials[half] = _mm256_cmpeq_epi8(c, initial);
-    const __m256i word = _mm256_and_si256(_mm256_cmpeq_epi8(c, d), _mm256_cmpeq_epi8(c6, e));
+    const __m256i word = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(c, d), _mm256_cmpeq_epi8(c1, o)),
+                                          _mm256_cmpeq_epi8(c6, e));
     marks[half] = _mm256_or_si256(word, _mm256_andnot_si256(ends[half], _mm256_cmpeq_epi8(c, zero)));
   }
   return window_bits{bits_of(ends[0], ends[1]), bits_of(blanks[0], blanks[1]), bits_of(initials[0], initials[1]),
@@ -214,30 +261,29 @@ __attribute__((target("avx2"))) inline window_bits avx2_bits(const char* base, c
 }
 
 __attribute__((target("avx2"))) void scan_avx2(scan_state& state) {
-  const char* base = state.line_start;
-  while (base != nullptr && static_cast<std::size_t>(state.limit - base) >= window)
-    base = take_window(state, base, avx2_bits(base, state.line_end));
+  DTDMERGE_SCAN_WINDOWS(state, avx2_bits);
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline window_bits avx512_bits(const char* base, char line_end) {
   const __m512i table = _mm512_load_si512(blank_table);
   const __m512i c = _mm512_loadu_si512(base);
+  const __m512i c1 = _mm512_loadu_si512(base + 1);
   const __m512i c6 = _mm512_loadu_si512(base + 6);
   const std::uint64_t ends = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(line_end));
   const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(c, _mm512_shuffle_epi8(table, c)) & ~ends;
   const std::uint64_t initials = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(replaced_initial));
-  const std::uint64_t word = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(doctype_word.front())),
-                                                         c6, _mm512_set1_epi8(doctype_word.back()));
+  const std::uint64_t d = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(doctype_word[0]));
+  const std::uint64_t o = _mm512_mask_cmpeq_epi8_mask(d, c1, _mm512_set1_epi8(doctype_word[1]));
+  const std::uint64_t word = _mm512_mask_cmpeq_epi8_mask(o, c6, _mm512_set1_epi8(doctype_word[6]));
   const std::uint64_t nuls = _mm512_cmpeq_epi8_mask(c, _mm512_setzero_si512()) & ~ends;
   return window_bits{ends, blanks, initials, word | nuls};
 }
 
 __attribute__((target("avx512f,avx512bw"))) void scan_avx512(scan_state& state) {
-  const char* base = state.line_start;
-  while (base != nullptr && static_cast<std::size_t>(state.limit - base) >= window)
-    base = take_window(state, base, avx512_bits(base, state.line_end));
+  DTDMERGE_SCAN_WINDOWS(state, avx512_bits);
 }
 #endif
+#undef DTDMERGE_SCAN_WINDOWS
 
 using window_scanner = void (*)(scan_state&);
 
@@ -273,12 +319,13 @@ void copy_plain_lines() {
   std::string_view input = buffered_input();
   if (input.empty() || RS.terminator != line_end) return;
   const char* const end = input.data() + input.size();
-  scan_state state{input.data(), input.data(), 0, 1, end, line_end};
+  scan_state state{input.data(), input.data(), 0, 1, end, line_end, 0, nullptr};
   for (;;) {
     const std::size_t left = static_cast<std::size_t>(end - state.run);
     state.limit = left > most_copied_at_once ? state.run + most_copied_at_once : end;
     scanner(state);
     // The line at line_start is looked at whole.
+    state.row_pending = 0;
     const char* at = state.line_start;
     const char* stop = static_cast<const char*>(std::memchr(at, line_end, static_cast<std::size_t>(state.limit - at)));
     if (stop == nullptr) {
