@@ -2,8 +2,8 @@
 // At the default settings the lines that the reader already holds are looked at here, many at
 // a time, and runs of plain lines are handed to the writer straight from the reader's block.
 // One scan of 64 bytes at a time finds the line ends and the places where a line needs a closer
-// look: a first character that is the replaced rows' initial, a NUL byte, a "d" with an "e" six
-// places on (the ends of "doctype"). Each such line is looked at whole; what is left to the line
+// look: an "id" (which both replaced words begin with), a NUL byte, a "do" with an "e" five
+// places on (the letters of "doctype" that the scan tests). Each such line is looked at whole; what is left to the line
 // filter is a line that holds "doctype" or a NUL byte, a line too long to be sure of, and a line
 // that the block does not hold to its end.
 #include "dtdmerge.h"
@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::string_view doctype_word = "doctype";
+// What both replaced words begin with: a line whose field 1 starts otherwise is never replaced.
+constexpr std::string_view candidate_word = "id";
 
 // The most bytes of plain lines handed to the writer at once, so that the output can go out in
 // pieces while the rest of the block is looked at.
@@ -27,20 +29,17 @@ constexpr std::size_t window = 64;
 
 // What the scan needs of 64 bytes, a bit per byte (the lowest bit for the first byte).
 struct window_bits {
-  std::uint64_t ends;      // the line end
-  std::uint64_t blanks;    // the default blanks that are not the line end
-  std::uint64_t initials;  // the replaced rows' initial
-  std::uint64_t marks;     // a NUL byte that is data, or the "d" of a "d.....e"
+  std::uint64_t ends;        // the line end
+  std::uint64_t candidates;  // the first two letters of the replaced words, "id"
+  std::uint64_t marks;       // a NUL byte that is data, or the "d" of a "do....e"
 };
 
 // The scan, from window to window: the lines from run to line_start are plain and not written
-// yet, and the line at line_start has shown only blanks so far when blank_so_far is 1. The
-// scan goes no further than limit.
+// yet. The scan goes no further than limit.
 struct scan_state {
   const char* run;
   const char* line_start;
   long long lines;             // the lines from run to line_start
-  std::uint64_t blank_so_far;  // 1 or 0
   const char* limit;
   char line_end;
   // 1 when the line at line_start is an id or idref row whose end lies in a later window: the
@@ -54,18 +53,16 @@ struct scan_state {
 struct scan_registers {
   const char* line_start;
   long long lines;
-  std::uint64_t blank_so_far;
   std::uint64_t row_pending;
 };
 
 inline scan_registers load_registers(const scan_state& state) {
-  return scan_registers{state.line_start, state.lines, state.blank_so_far, state.row_pending};
+  return scan_registers{state.line_start, state.lines, state.row_pending};
 }
 
 inline void store_registers(scan_state& state, const scan_registers& held) {
   state.line_start = held.line_start;
   state.lines = held.lines;
-  state.blank_so_far = held.blank_so_far;
   state.row_pending = held.row_pending;
 }
 
@@ -105,14 +102,26 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
   return size > longest_word ? nullptr : replacement_row(std::string_view(first, size));
 }
 
-// A window with a mark, a line that begins with the replaced rows' initial, or the end of a
+// Whether at is the first byte of the line from line_start that is not a blank.
+bool is_first_of_line(const char* line_start, const char* at) {
+  constexpr std::uint64_t eight_spaces = 0x2020202020202020;
+  const char* p = line_start;
+  for (std::uint64_t eight; at - p >= 8; p += 8) {
+    std::memcpy(&eight, p, 8);
+    if (eight != eight_spaces) break;
+  }
+  while (p < at && is_default_blank(static_cast<unsigned char>(*p))) ++p;
+  return p == at;
+}
+
+// A window with a mark, a line that may begin with a replaced word, or the end of a
 // pending row, a byte at a time. An id or idref row is replaced at once when it is whole before
 // limit and not for the line filter; the scan then goes on behind it. A row whose end is not in
 // this window is left pending for the next. Returns where the next window starts, or null at
 // the line of a mark and at a line that the line filter may have to take.
 [[gnu::noinline]] const char* take_window_slowly(scan_state& state, const char* base, std::uint64_t ends,
-                                                 std::uint64_t initials, std::uint64_t marks) {
-  std::uint64_t todo = ends | initials | marks;
+                                                 std::uint64_t candidates, std::uint64_t marks) {
+  std::uint64_t todo = ends | candidates | marks;
   if (state.row_pending != 0) {
     // The pending row ends at the first line end; a mark before it is a mark in the row.
     const std::uint64_t before_end = (ends & (0 - ends)) - 1;
@@ -122,7 +131,7 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
     if (static_cast<std::size_t>(stop - state.line_start) > longest_record_within_field_limit) return nullptr;
     state.row_pending = 0;
     replace_line(state, stop, *state.pending_row);
-    todo &= todo - 1;  // the line end is done
+    todo &= (~std::uint64_t{1}) << (stop - base);  // the bits up to the line's end are done
   }
   for (; todo != 0; todo &= todo - 1) {
     const unsigned place = static_cast<unsigned>(__builtin_ctzll(todo));
@@ -135,7 +144,7 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
       state.line_start = at + 1;
       continue;
     }
-    // at is the first byte of its line that is not a blank.
+    if (!is_first_of_line(state.line_start, at)) continue;
     const std::string_view* row = row_for_field_at(at, state.line_end);
     if (row == nullptr) continue;
     // Where the line ends in this window, the window's marks tell whether it is whole and clean
@@ -161,18 +170,10 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
 // long to be sure of; line_start is then that line's start.
 [[gnu::always_inline]] inline const char* take_window(scan_state& state, scan_registers& held, const char* base,
                                                      const window_bits& bits) {
-  // The first byte of each line that is not a blank: adding a 1 at each line's start to the
-  // blanks carries it through the blanks that begin the line, to the first byte that is not
-  // one. A line that has shown only blanks to the end of the last window starts at bit 0.
-  const std::uint64_t starts = (bits.ends << 1) | held.blank_so_far;
-  const std::uint64_t sum = bits.blanks + starts;
-  const std::uint64_t firsts = sum & ~bits.blanks;
-  const std::uint64_t initials = firsts & bits.initials;
-  held.blank_so_far = (sum < bits.blanks ? 1 : 0) | (bits.ends >> 63);
   const char* next = base + window;
-  if ((initials | bits.marks | held.row_pending) != 0) {
+  if ((bits.candidates | bits.marks | held.row_pending) != 0) {
     store_registers(state, held);
-    next = take_window_slowly(state, base, bits.ends, initials, bits.marks);
+    next = take_window_slowly(state, base, bits.ends, bits.candidates, bits.marks);
     held = load_registers(state);
     if (next != base + window) return next;
   } else if (bits.ends != 0) {
@@ -201,63 +202,53 @@ const std::string_view* row_for_field_at(const char* first, char line_end) {
 
 // The bits of a window one byte at a time: the scan wherever the processor has no faster way.
 window_bits portable_bits(const char* base, char line_end) {
-  window_bits bits{0, 0, 0, 0};
+  window_bits bits{0, 0, 0};
   for (std::size_t i = 0; i < window; ++i) {
     const char c = base[i];
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (c == line_end)
       bits.ends |= bit;
-    else if (is_default_blank(static_cast<unsigned char>(c)))
-      bits.blanks |= bit;
     else if (c == '\0' || (c == doctype_word[0] && base[i + 1] == doctype_word[1] && base[i + 6] == doctype_word[6]))
       bits.marks |= bit;
-    if (c == replaced_initial) bits.initials |= bit;
+    else if (c == candidate_word[0] && base[i + 1] == candidate_word[1])
+      bits.candidates |= bit;
   }
   return bits;
 }
 
-static_assert(doctype_word.size() == 7, "the scans look for the word's ends six places apart");
+static_assert(doctype_word.size() == 7, "the scans look for the word's last letter six places on");
+static_assert(candidate_word[0] == replaced_initial, "both replaced words begin with the candidate");
 
 void scan_portable(scan_state& state) {
   DTDMERGE_SCAN_WINDOWS(state, portable_bits);
 }
 
 #ifdef DTDMERGE_X86_SCANS
-// The default blanks by a table lookup on the low four bits: a byte is one when it equals the
-// table's entry for its low four bits (a byte with the top bit set looks up 0). The table is
-// repeated for each 16 bytes of a register.
-#define DTDMERGE_BLANKS ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, 0, 0, 0
-alignas(64) constexpr char blank_table[64] = {DTDMERGE_BLANKS, DTDMERGE_BLANKS, DTDMERGE_BLANKS, DTDMERGE_BLANKS};
-#undef DTDMERGE_BLANKS
-
 __attribute__((target("avx2"))) inline std::uint64_t bits_of(__m256i low, __m256i high) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
          (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
 }
 
 __attribute__((target("avx2"))) inline window_bits avx2_bits(const char* base, char line_end) {
-  const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(blank_table));
   const __m256i end = _mm256_set1_epi8(line_end);
-  const __m256i initial = _mm256_set1_epi8(replaced_initial);
+  const __m256i i = _mm256_set1_epi8(candidate_word[0]);
   const __m256i d = _mm256_set1_epi8(doctype_word[0]);
   const __m256i o = _mm256_set1_epi8(doctype_word[1]);
-  const __m256i e = _mm256_set1_epi8(doctype_word.back());
+  const __m256i e = _mm256_set1_epi8(doctype_word[6]);
   const __m256i zero = _mm256_setzero_si256();
-  __m256i ends[2], blanks[2], initials[2], marks[2];
+  __m256i ends[2], candidates[2], marks[2];
   for (int half = 0; half < 2; ++half) {
     const char* at = base + 32 * half;
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i c6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 6));
     ends[half] = _mm256_cmpeq_epi8(c, end);
-    blanks[half] = _mm256_andnot_si256(ends[half], _mm256_cmpeq_epi8(c, _mm256_shuffle_epi8(table, c)));
-    initials[half] = _mm256_cmpeq_epi8(c, initial);
+    candidates[half] = _mm256_and_si256(_mm256_cmpeq_epi8(c, i), _mm256_cmpeq_epi8(c1, d));
     const __m256i word = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(c, d), _mm256_cmpeq_epi8(c1, o)),
                                           _mm256_cmpeq_epi8(c6, e));
     marks[half] = _mm256_or_si256(word, _mm256_andnot_si256(ends[half], _mm256_cmpeq_epi8(c, zero)));
   }
-  return window_bits{bits_of(ends[0], ends[1]), bits_of(blanks[0], blanks[1]), bits_of(initials[0], initials[1]),
-                     bits_of(marks[0], marks[1])};
+  return window_bits{bits_of(ends[0], ends[1]), bits_of(candidates[0], candidates[1]), bits_of(marks[0], marks[1])};
 }
 
 __attribute__((target("avx2"))) void scan_avx2(scan_state& state) {
@@ -265,18 +256,17 @@ __attribute__((target("avx2"))) void scan_avx2(scan_state& state) {
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline window_bits avx512_bits(const char* base, char line_end) {
-  const __m512i table = _mm512_load_si512(blank_table);
   const __m512i c = _mm512_loadu_si512(base);
   const __m512i c1 = _mm512_loadu_si512(base + 1);
   const __m512i c6 = _mm512_loadu_si512(base + 6);
   const std::uint64_t ends = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(line_end));
-  const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(c, _mm512_shuffle_epi8(table, c)) & ~ends;
-  const std::uint64_t initials = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(replaced_initial));
+  const std::uint64_t i = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(candidate_word[0]));
+  const std::uint64_t candidates = _mm512_mask_cmpeq_epi8_mask(i, c1, _mm512_set1_epi8(candidate_word[1]));
   const std::uint64_t d = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(doctype_word[0]));
   const std::uint64_t o = _mm512_mask_cmpeq_epi8_mask(d, c1, _mm512_set1_epi8(doctype_word[1]));
   const std::uint64_t word = _mm512_mask_cmpeq_epi8_mask(o, c6, _mm512_set1_epi8(doctype_word[6]));
-  const std::uint64_t nuls = _mm512_cmpeq_epi8_mask(c, _mm512_setzero_si512()) & ~ends;
-  return window_bits{ends, blanks, initials, word | nuls};
+  const std::uint64_t nuls = _mm512_testn_epi8_mask(c, c) & ~ends;
+  return window_bits{ends, candidates, word | nuls};
 }
 
 __attribute__((target("avx512f,avx512bw"))) void scan_avx512(scan_state& state) {
@@ -319,7 +309,7 @@ void copy_plain_lines() {
   std::string_view input = buffered_input();
   if (input.empty() || RS.terminator != line_end) return;
   const char* const end = input.data() + input.size();
-  scan_state state{input.data(), input.data(), 0, 1, end, line_end, 0, nullptr};
+  scan_state state{input.data(), input.data(), 0, end, line_end, 0, nullptr};
   for (;;) {
     const std::size_t left = static_cast<std::size_t>(end - state.run);
     state.limit = left > most_copied_at_once ? state.run + most_copied_at_once : end;
@@ -344,7 +334,6 @@ void copy_plain_lines() {
       ++state.lines;
       state.line_start = stop + 1;
     }
-    state.blank_so_far = 1;
   }
 }
 
