@@ -382,6 +382,11 @@ void write_xml_entity_declarations() {
 // ---- element declarations ---------------------------------------------------------------------
 
 void give_element_names() {
+  // Room for every name at once: growing the tables name by name rehashes them many times over.
+  std::size_t elements = 0;
+  for (const element_node* element = element0; element; element = element->next) ++elements;
+  element_names.reserve(elements);
+  given_names.reserve(elements);
   for (const element_node* element = element0; element; element = element->next)
     if (is_xml_element(element)) give_element_name(element->name, name_source(element));
 }
