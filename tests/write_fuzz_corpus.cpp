@@ -4,7 +4,9 @@
 // skelmar (CORPUS_DIR/skelmar): a seed is one byte choosing an option set of fuzz/skelmar_fuzz.cpp
 // and the description file after it. Each case whose input file is one of its files gives the seed
 // "<case>-NN" behind the set of its output type (NN its number), and a second one behind the set
-// that shares most option letters with its command line, when one shares any. Each example
+// that shares most option letters with its command line, when one shares any; both among the sets
+// with the same long options as the command line (of those the sets have: --xml and --tree; the
+// others, such as --check, count for nothing). Each example
 // gives "example_<name>-NN" behind every option set, so that no set is without seeds.
 //
 // dtdmerge (CORPUS_DIR/dtdmerge): a seed is the four-byte header of fuzz/dtdmerge_fuzz.cpp, the
@@ -32,13 +34,18 @@ namespace {
 
 using case_file::golden_case;
 
-// The option sets of fuzz/skelmar_fuzz.cpp, in its order (the first byte of a seed, modulo 24,
-// is the index).
+// The option sets of fuzz/skelmar_fuzz.cpp, in its order (the first byte of a seed, modulo their
+// number, is the index). The target splits a set at its blanks into arguments.
 const std::vector<std::string> skelmar_option_sets = {
     "-D",    "-DC",   "-DP",   "-DM",       "-DGN",    "-DG",   "-S'|'O'?'", "-DVL",
     "-X",    "-A",    "-K",    "-Y",        "-YM",     "-YVG",  "-W",        "-Z",
     "-T'0'", "-T'30'", "-S''", "-O'+'NG",   "-ST'-4'", "-QE",   "-DCPMV",    "-KV",
+    "--xml",    "--xml -X", "--xml -G",  "--xml -YM",        "--xml -NM",  "--xml -C",
+    "--xml -P", "--xml -Q", "--xml -XV", "--xml -S'|'O'?'", "--tree",     "--tree -S'|'O'?'",
 };
+
+// The long options that some option set has; a command line's other long options are left out.
+const std::set<std::string> fuzzed_long_options = {"--xml", "--tree"};
 
 // The FS, RS and ORS choices of fuzz/dtdmerge_fuzz.cpp, in its order.
 const std::vector<std::string> fs_choices = {"",     "FS=,",  "FS=\\t",     "FS=",
@@ -63,15 +70,32 @@ constexpr unsigned char short_read_size = 7;
 bool is_type_letter(char c) { return std::string("ADKWXYZ").find(c) != std::string::npos; }
 
 // The option letters of a skelmar command line, upper case, with the values of O, S and T left
-// out; type is the output-type letter that counts (the last one; D when there is none).
+// out; type is the output-type letter that counts (the last one; D when there is none); and its
+// long options that an option set can have.
 struct option_letters {
   char type = 'D';
   std::set<char> others;
+  std::set<std::string> long_options;
 };
+
+// The arguments of an option set: its parts between blanks.
+std::vector<std::string> split_at_blanks(const std::string& options) {
+  std::vector<std::string> args;
+  for (std::size_t from = 0; from < options.size();) {
+    const std::size_t blank = std::min(options.find(' ', from), options.size());
+    args.push_back(options.substr(from, blank - from));
+    from = blank + 1;
+  }
+  return args;
+}
 
 option_letters read_option_letters(const std::vector<std::string>& args) {
   option_letters letters;
   for (const std::string& arg : args) {
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {  // skelmar's test for a long option
+      if (fuzzed_long_options.count(arg)) letters.long_options.insert(arg);
+      continue;
+    }
     if (arg.size() < 2 || arg[0] != '-') continue;
     for (std::size_t at = 1; at < arg.size(); ++at) {
       const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[at])));
@@ -91,17 +115,24 @@ option_letters read_option_letters(const std::vector<std::string>& args) {
   return letters;
 }
 
-// The set of the output type alone, and the set that shares most option letters with the command
-// line (ties: the one of the same output type, then the one with fewer letters of its own, then
-// the first), when it shares any and is another set.
+// Among the sets with the command line's long options: the set of the output type with the fewest
+// other letters (the output type alone, where there is such a set; ties: the first), and the set
+// that shares most option letters with the command line (ties: the one of the same output type,
+// then the one with fewer letters of its own, then the first), when it shares any and is another
+// set.
 std::vector<int> choose_option_sets(const std::vector<std::string>& args) {
   const option_letters wanted = read_option_letters(args);
   std::vector<int> chosen;
+  std::size_t type_extra = 0;
   int best = -1;
   int best_shared = 0, best_same_type = 0, best_extra = 0;
   for (int index = 0; index < static_cast<int>(skelmar_option_sets.size()); ++index) {
-    const option_letters set = read_option_letters({skelmar_option_sets[index]});
-    if (set.others.empty() && set.type == wanted.type && chosen.empty()) chosen.push_back(index);
+    const option_letters set = read_option_letters(split_at_blanks(skelmar_option_sets[index]));
+    if (set.long_options != wanted.long_options) continue;
+    if (set.type == wanted.type && (chosen.empty() || set.others.size() < type_extra)) {
+      chosen.assign(1, index);
+      type_extra = set.others.size();
+    }
     int shared = 0;
     for (char c : set.others) shared += static_cast<int>(wanted.others.count(c));
     const int same_type = set.type == wanted.type;
