@@ -4,6 +4,8 @@
 // without read permission, and the program's name as invoked.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -226,9 +228,15 @@ TEST(dtdmerge_runs, input_that_is_the_output) {
 }
 
 // Files without read permission: an input file is reported and skipped, an "entity.ent" is
-// missing. Permissions do not apply to root, so the rows are skipped there.
+// missing. Permissions do not apply to root, so as root the rows run as nobody (and are skipped
+// only where there is no such user).
 TEST(dtdmerge_runs, files_without_read_permission) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  std::optional<run_program_test::user_ids> user;
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "permissions do not apply to root, and there is no user nobody";
+    user = run_program_test::user_ids{nobody->pw_uid, nobody->pw_gid};
+  }
   struct row {
     std::string name;
     std::string locked;  // the file made unreadable
@@ -249,7 +257,7 @@ TEST(dtdmerge_runs, files_without_read_permission) {
     write_file(folder.work / "b.dtd", "b x doctype\n");
     write_file(folder.work / "entity.ent", "E1\n");
     fs::permissions(folder.work / r.locked, fs::perms::none);
-    command_result result = run_command(folder, r.command);
+    command_result result = run_command(folder, r.command, user);
     EXPECT_EQ(result.status, r.status);
     EXPECT_EQ(result.out, r.out);
     EXPECT_EQ(result.err, r.err);

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <unistd.h>
 
 #include "run_program.h"
 
@@ -18,7 +20,9 @@ using command_result = run_program_test::run_result;
 
 // Runs command with /bin/sh in folder.work, standard input from /dev/null unless the command
 // redirects it, the folder of dtdmerge first on PATH (so "dtdmerge" is its argv[0]) and LC_ALL=C.
-inline command_result run_command(const scratch_folder& folder, const std::string& command) {
+// user: the user to run as (the folders of the run are handed to it first), or none.
+inline command_result run_command(const scratch_folder& folder, const std::string& command,
+                                  std::optional<run_program_test::user_ids> user = std::nullopt) {
   std::string path = fs::path(DTDMERGE_PATH).parent_path().string();
   if (const char* old_path = std::getenv("PATH")) path += std::string(":") + old_path;
   run_program_test::run_request request;
@@ -27,6 +31,11 @@ inline command_result run_command(const scratch_folder& folder, const std::strin
   request.args = {"-c", command};
   request.env = {"PATH=" + path, "LC_ALL=C"};
   request.wrapped = false;
+  if (user) {
+    request.user = user;
+    for (const fs::path& folder_path : {folder.root, folder.work, folder.scratch})
+      if (chown(folder_path.c_str(), user->uid, user->gid) != 0) return command_result{};
+  }
   return run_program_test::run_program(folder, request);
 }
 
