@@ -19,6 +19,11 @@ namespace {
 
 using namespace run_program_test;
 
+random_case make_random_case(std::uint32_t seed) {
+  dice d(seed);
+  return random_sgml_case(d);
+}
+
 struct verdicts {
   bool check_error = false;
   bool real_error = false;

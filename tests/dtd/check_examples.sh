@@ -9,14 +9,9 @@ skelmar=$1
 examples=$2
 instances=$3
 dtdmerge=$4
-
-if ! command -v onsgmls >/dev/null 2>&1; then
-  echo "onsgmls is not installed: the DTD check needs it (Debian package opensp)." >&2
-  exit 1
-fi
-
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../common/check_steps.sh"
+need_tools onsgmls:opensp
+make_work
 failures=0
 checks=0
 

@@ -11,9 +11,7 @@ examples=$2
 instances=$3
 . "$(dirname "$0")/check_xml_dtd.sh"
 need_xml_tools
-
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
+make_work
 failures=0
 checks=0
 

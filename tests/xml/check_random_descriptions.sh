@@ -14,9 +14,7 @@ seed=$3
 count=$4
 . "$(dirname "$0")/check_xml_dtd.sh"
 need_xml_tools
-
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
+make_work
 "$generator" "$seed" "$count" "$work" || exit 1
 
 failures=0

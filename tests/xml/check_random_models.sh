@@ -8,13 +8,9 @@ set -u
 generator=$1
 seed=$2
 count=$3
-
-if ! command -v xmllint >/dev/null 2>&1; then
-  echo "xmllint is not installed: this check needs it (Debian package libxml2-utils)." >&2
-  exit 1
-fi
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../common/check_steps.sh"
+need_tools xmllint:libxml2-utils
+make_work
 "$generator" "$seed" "$count" "$work" || exit 1
 
 failures=0

@@ -54,12 +54,9 @@ dtd_converts() {
   return 0
 }
 
-# The tools the checks need, named by their Debian packages.
+. "$(dirname "$0")/../common/check_steps.sh"
+
+# The tools the XML checks need, named by their Debian packages.
 need_xml_tools() {
-  for tool in xmllint:libxml2-utils trang:trang jing:jing; do
-    if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
-      echo "${tool%%:*} is not installed: the XML checks need it (Debian package ${tool#*:})." >&2
-      exit 1
-    fi
-  done
+  need_tools xmllint:libxml2-utils trang:trang jing:jing
 }

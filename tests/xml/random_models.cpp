@@ -19,22 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "dice.h"
 #include "dtd/xml_content.h"
 
 namespace {
-
-struct dice {
-  std::uint64_t state;
-  explicit dice(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 7) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return n ? static_cast<std::size_t>(next() % n) : 0; }
-  bool chance(unsigned percent) { return below(100) < percent; }
-};
 
 const char* const names[] = {"a", "b", "c", "d", "e", "f", "g"};
 const char occurrences[] = {0, 0, 0, '?', '*', '+'};
