@@ -291,7 +291,10 @@ class dtd_handler : public ErrorCountEventHandler {
     delete event;
   }
   void startDtd(StartDtdEvent* event) override {
-    saw_doctype_ = true;
+    // While the file is tried as a document, a DOCTYPE declaration that comes after an error is
+    // no document's: a DTD file starts with declarations a prolog may not hold, and the parser,
+    // recovering, takes the example DOCTYPE of a comment in it for one.
+    saw_doctype_ = mode_ != message_mode::hold || errorCount() == 0;
     doctype_ = event->name();
     delete event;
   }
