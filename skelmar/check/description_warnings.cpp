@@ -58,7 +58,7 @@ void warn_markers(std::vector<finding>& out) {
     const std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line[0] == '<' && !is_marker(line) && line.substr(0, 2) != "<!" && !is_declaration_text(at))
       warn(out, at, "'" + std::string(line.substr(0, line.find(' '))) +
-                        "' is not a section marker: the lines after it go to the entity loader");
+                        "' is not a section marker: the lines after it go to the entity section");
     at = end + 1;
   }
   for (const entity_node* entity = entity0; entity; entity = entity->next) {

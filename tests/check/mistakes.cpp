@@ -41,7 +41,7 @@ const mistake mistakes[] = {
      "2:4: error: the element name 'a_b' holds '_', which is not a name character in SGML (letters, digits, '.' "
      "and '-')\n", 1},
     {"a misspelled marker", {}, "book\n  a\n<ATTRIBUTE>\na id\n",
-     "3:1: warning: '<ATTRIBUTE>' is not a section marker: the lines after it go to the entity loader\n"
+     "3:1: warning: '<ATTRIBUTE>' is not a section marker: the lines after it go to the entity section\n"
      "4:1: warning: entity 'a' has no quoted text and is dropped\n", 0},
     {"an indented comment", {}, "book\n  a\n  ; note\n",
      "3:3: warning: a comment must start in the first column; indented, this line is an element named ';'\n"
