@@ -81,6 +81,8 @@ void write_subtree(const element_node* element, const std::string& margin, const
 }  // namespace
 
 void run_tree() {
+  // The tree writes no file, so -G has no entity.ent to write the models of "%" elements into.
+  entity_file = 0;
   open_input();
   reserve_elements(load_description());
   interpret_lines();
