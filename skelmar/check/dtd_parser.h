@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // Bumped whenever anything below changes, so that a module of another build is refused.
-constexpr int parser_interface_version = 2;
+constexpr int parser_interface_version = 3;
 
 // What a parser message says went wrong, decided from the parser's message number alone.
 enum parser_kind : int {
@@ -45,6 +45,7 @@ enum parser_kind : int {
   parser_notation_twice,     // a notation declared a second time
   parser_map_twice,          // a short reference map declared a second time
   parser_public_unresolved,  // a public identifier that gives no system identifier
+  parser_default_unsuited,   // a default that its declared value does not allow (NUMBER, NAME, ...)
 };
 
 // Severities, the letters the parser's own tools print.

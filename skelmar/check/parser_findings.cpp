@@ -316,6 +316,10 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
       return "an ID attribute of " + quoted(at.subject) + " needs the default #IMPLIED or #REQUIRED";
     case parser_bad_default:
       return "the default of an attribute of " + quoted(at.subject) + " is not one of the values of its group";
+    case parser_default_unsuited:
+      return "the default of an attribute of " + quoted(at.subject) +
+             " does not suit its declared value (NUMBER takes digits, NAME a name, NMTOKEN one token, "
+             "a group one of its values)";
     case parser_not_reserved:
       return "the declared value " + quoted(name_around(text, offset)) + " of an attribute of " +
              quoted(at.subject) + " is not an SGML keyword (CDATA, ID, NAME, NUMBER, ...)";

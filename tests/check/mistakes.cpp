@@ -67,6 +67,13 @@ const mistake mistakes[] = {
     {"a default outside its group", {}, "book\n  a\n<ATTRIBUTES>\na\n  type (x|y) z\n",
      "5:14: warning: the default 'z' is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value\n"
      "5:14: error: the default of an attribute of 'a' is not one of the values of its group\n", 1},
+    {"defaults that their declared values do not allow", {},
+     "book\n<ATTRIBUTES>\nbook\n  n NUMBER \"3x\"\n  k NMTOKEN \"a b\"\n",
+     "4:5: warning: the declared value 'NUMBER' is not one of the keywords (CDATA, ID, NAME, ...)\n"
+     "4:13: error: the default of an attribute of 'book' does not suit its declared value (NUMBER takes digits, "
+     "NAME a name, NMTOKEN one token, a group one of its values)\n"
+     "5:14: error: the default of an attribute of 'book' does not suit its declared value (NUMBER takes digits, "
+     "NAME a name, NMTOKEN one token, a group one of its values)\n", 1},
     {"an entity text that is never closed", {}, "doc\n  a\n<ENTITIES>\nx \"abc\n<ATTRIBUTES>\ndoc id\n",
      "4:3: error: the quoted text of entity 'x' is never closed: every line after it, to the end of the file, "
      "became its text (the <ATTRIBUTES> marker of line 5 among them); end the text with \"\n", 1},

@@ -46,6 +46,9 @@ constexpr number_kind number_kinds[] = {
     {97, parser_map_undefined},       // short reference map for an element not defined
     {98, parser_not_shortref},        // not a short reference delimiter
     {113, parser_attribute_twice},    // duplicate definition of an attribute
+    {122, parser_default_unsuited},   // a character the declared value does not allow in the default
+    {123, parser_default_unsuited},   // a default of several tokens for a single-token value
+    {125, parser_default_unsuited},   // a default that does not start as a name must
     {131, parser_bad_default},        // default not among the group's values
     {133, parser_ambiguous},          // ambiguous content model, four ways of telling it
     {134, parser_ambiguous},
