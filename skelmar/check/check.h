@@ -4,6 +4,7 @@
 #define SKELMAR_CHECK_CHECK_H
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,25 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
 // is a line of <DECLARATIONS>, written by the author as it stands.
 std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim);
+
+// The '(' of the author's own text that the element declaration ending at offset, its '>', leaves
+// open, the innermost one; authored tells whether a byte of text is a copy of the description
+// (the writers add a '(' and a ')' of their own around each model). npos when there is none.
+std::size_t unclosed_group(std::string_view text, std::size_t offset,
+                           const std::function<bool(std::size_t)>& authored);
+// The words for that '(', in the element declaration that ends at offset.
+std::string unclosed_group_text(std::string_view text, std::size_t offset, const std::string& document);
+
+// The message at offset complains only that a ')' or a connector follows nothing, where the parser
+// dropped the undefined parameter entity reference told at reference: it says the first again.
+bool restates_undefined_reference(const parser_message& message, std::string_view text, std::size_t reference,
+                                  std::size_t offset);
+
+// The message at offset, the '>' of a declaration, complains only that a group is still open where
+// the parser told at told_at, in the same declaration, that a parameter entity's text opens a group
+// it does not close.
+bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
+                           std::size_t offset);
 
 // ---- places in the description file (positions.cpp) ---------------------------------------------
 

@@ -202,6 +202,27 @@ std::size_t parsed_offset_of(const written_dtd& written, const merged_text* merg
   return std::string::npos;
 }
 
+// The description offset of which the byte at offset of the parsed text is a copy; npos for text
+// that the writers made themselves (or dtdmerge's fixed rows).
+std::size_t copied_from(const written_dtd& written, const merged_text* merged, const std::string& parsed,
+                        std::size_t offset) {
+  text_origin origin = from_dtd;
+  std::size_t from = offset;
+  if (merged) origin_of(*merged, offset, origin, from);
+  if (origin == from_fixed_row || offset >= parsed.size()) return std::string::npos;
+  const source_map& map = origin == from_entity_file ? written.entity_map : written.dtd_map;
+  const source_mark* found = nullptr;
+  for (const source_mark& mark : map.marks) {
+    if (mark.offset > from) break;
+    found = &mark;
+  }
+  if (!found || found->source == no_source) return std::string::npos;
+  const std::size_t at = found->source + (from - found->offset);
+  const std::size_t end = line_start_at(found->source) + description_line_at(found->source).size();
+  if (at >= end || description_bytes()[at] != parsed[offset]) return std::string::npos;
+  return at;
+}
+
 bool is_verbatim(std::size_t source) {
   for (const declaration_line& line : read_declaration_lines())
     if (line_start_at(line.source) == line_start_at(source)) return true;
@@ -254,6 +275,10 @@ void add_parser_findings(const written_dtd& written, const std::string& document
         message.kind != parser_cannot_continue)
       other_error = true;
   bool rejected_before = false;  // a message before this one rejects the DTD
+  std::vector<std::size_t> undefined_references;  // where the parser told each one
+  std::vector<std::size_t> entity_groups;  // where an entity's text was told to leave a group open
+  const merged_text* merging = entity_file ? &merged : nullptr;
+  auto authored = [&](std::size_t at) { return copied_from(written, merging, parsed, at) != std::string::npos; };
   for (const parser_message& message : messages) {
     const bool earlier = rejected_before;
     rejected_before = rejected_before || rejects(message.severity);
@@ -266,6 +291,24 @@ void add_parser_findings(const written_dtd& written, const std::string& document
     const std::size_t offset = offset_of(message);
     if (open_from != std::string::npos && offset >= open_from) continue;
     const std::size_t place = place_of_fault(message, parsed, offset);
+    // Follow-ons that say an earlier message again: with an undefined reference dropped, a ')' or
+    // a connector after nothing; after an entity's text left a group open, the '>' inside it.
+    bool restated = false;
+    for (std::size_t reference : undefined_references)
+      restated = restated || restates_undefined_reference(message, parsed, reference, place);
+    for (std::size_t told_at : entity_groups) restated = restated || restates_entity_group(message, parsed, told_at, place);
+    if (restated) continue;
+    if (message.kind == parser_entity_undefined) undefined_references.push_back(offset);
+    if (message.kind == parser_entity_end_in_group) entity_groups.push_back(place);
+    // A group left open is told at the author's '(' that nothing closes, not at the model's end.
+    if (message.kind == parser_syntax || message.kind == parser_group_open) {
+      const std::size_t open_group = unclosed_group(parsed, place, authored);
+      if (open_group != std::string::npos) {
+        add_unique_finding(finding_error, copied_from(written, merging, parsed, open_group),
+                           unclosed_group_text(parsed, place, document));
+        continue;
+      }
+    }
     text_origin origin = from_dtd;
     std::size_t from = place;
     if (entity_file) origin_of(merged, place, origin, from);

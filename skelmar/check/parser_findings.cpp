@@ -1,6 +1,7 @@
 // A parser message said again in the words of a description author: what is wrong, in which
 // declaration, with the element's (or entity's) name. The parser tells the kind of mistake by its
 // message number; the text of our own DTD at the place of the message tells the rest.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -286,6 +287,46 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
     default:
       return offset;
   }
+}
+
+std::size_t unclosed_group(std::string_view text, std::size_t offset,
+                           const std::function<bool(std::size_t)>& authored) {
+  if (offset >= text.size() || text[offset] != '>') return std::string::npos;
+  const declaration at = declaration_at(text, offset, "");
+  if (at.keyword != "ELEMENT") return std::string::npos;
+  const std::size_t model = text.find('(', at.start);
+  if (model == std::string::npos || model > offset || open_groups(text, model, offset).empty())
+    return std::string::npos;
+  std::vector<std::size_t> open;  // the author's '(' not yet closed, innermost last
+  for (std::size_t place = model; place < offset; ++place) {
+    if (text[place] == '(' && authored(place)) open.push_back(place);
+    if (text[place] == ')' && authored(place) && !open.empty()) open.pop_back();
+  }
+  return open.empty() ? std::string::npos : open.back();
+}
+
+std::string unclosed_group_text(std::string_view text, std::size_t offset, const std::string& document) {
+  return "the group opened here is never closed: the content model of " +
+         quoted(declaration_at(text, offset, document).subject) + " has no ')' for this '('";
+}
+
+bool restates_undefined_reference(const parser_message& message, std::string_view text, std::size_t reference,
+                                  std::size_t offset) {
+  if (message.kind != parser_syntax || reference >= offset || offset >= text.size()) return false;
+  if (text[offset] != ')' && !is_connector(text[offset])) return false;
+  std::size_t at = reference;
+  if (text[at] == '%') ++at;
+  while (at < offset && is_name_character(text[at])) ++at;
+  if (at < offset && text[at] == ';') ++at;
+  while (at < offset && is_blank(text[at])) ++at;
+  return at == offset;
+}
+
+bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
+                           std::size_t offset) {
+  if (message.kind != parser_syntax || offset >= text.size() || text[offset] != '>' || told_at >= offset) return false;
+  const std::size_t start = text.rfind("<!", offset);
+  return start != std::string::npos && start == text.rfind("<!", told_at);
 }
 
 std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,

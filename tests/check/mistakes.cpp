@@ -29,10 +29,30 @@ const mistake mistakes[] = {
     {"extra closing parenthesis", {}, "book\n  a)\n  b\n",
      "2:4: error: the content model of 'book' is closed before its last child: a ')' with no matching '(' "
      "comes earlier\n", 1},
+    {"a group left open", {}, "doc\n  (a|\n  b\n",
+     "2:3: error: the group opened here is never closed: the content model of 'doc' has no ')' for this '('\n", 1},
+    {"two groups left open: the inner one is told", {}, "doc\n  (a|\n  (b,\n  c\n",
+     "3:3: error: the group opened here is never closed: the content model of 'doc' has no ')' for this '('\n", 1},
+    {"a group left open around a closed one", {}, "doc\n  (a|\n  (b,\n  c)|\n  d\n",
+     "2:3: error: the group opened here is never closed: the content model of 'doc' has no ')' for this '('\n", 1},
+    {"a '%' element whose text leaves a group open", {"-G"}, "doc\n  a\n  %blk\n    (x|\n    y\n",
+     "3:3: error: the text of a parameter entity used in the content model of 'doc' does not close the group it "
+     "opens\n", 1},
     {"mixed connectors in one group", {}, "book\n  (a,\n  b|\n  c)\n",
      "3:4: error: the content model of 'book' mixes the connectors ',' and '|' in one group; give each kind "
      "of connector a group of its own\n", 1},
     {"an occurrence indicator after a parameter entity", {}, "book\n  %blocks+\n  p\n<ENTITIES>\n%blocks \"(p)*\"\n",
+     "2:10: error: the content model of 'book' puts '+' after a parameter entity reference; put the reference "
+     "in a group of its own, as in (%name;)+\n", 1},
+    {"a parameter entity never declared, before a ')'", {}, "doc\n  a\n  %blk\n    x|\n    y\n",
+     "3:4: error: parameter entity '%blk;' is used but never declared: declare it under <ENTITIES>, or as a '%' "
+     "element with -G\n", 1},
+    {"a parameter entity never declared, before a connector", {}, "doc\n  %blk|\n  b\n",
+     "2:4: error: parameter entity '%blk;' is used but never declared: declare it under <ENTITIES>, or as a '%' "
+     "element with -G\n", 1},
+    {"a parameter entity never declared, with an occurrence indicator after it", {}, "book\n  %blocks+\n  p\n",
+     "2:4: error: parameter entity '%blocks;' is used but never declared: declare it under <ENTITIES>, or as a '%' "
+     "element with -G\n"
      "2:10: error: the content model of 'book' puts '+' after a parameter entity reference; put the reference "
      "in a group of its own, as in (%name;)+\n", 1},
     {"an underscore in a name", {}, "book\n  a_b\n",
