@@ -6,7 +6,7 @@
 #
 # The program defaults to build-bench/skelmar/skelmar; gen_description is taken from
 # build-bench/bench/. Scratch files go to $BENCH_DIR (/tmp/skelmar-bench-check). Each figure is
-# the best of $REPEAT runs (5), in seconds of wall time.
+# the best of $REPEAT runs (5), in seconds of wall time, with a sync before each run.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -17,20 +17,7 @@ dir=${BENCH_DIR:-/tmp/skelmar-bench-check}
 repeat=${REPEAT:-5}
 mkdir -p "$dir"
 
-# best COMMAND...: the shortest wall time of REPEAT runs, in seconds.
-best() {
-  b=""
-  i=0
-  while [ "$i" -lt "$repeat" ]; do
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    e=$(date +%s%N)
-    t=$(( (e - s) / 1000 ))
-    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-    i=$((i + 1))
-  done
-  awk -v us="$b" 'BEGIN { printf "%.4f", us / 1e6 }'
-}
+. "$here/best_of.sh"
 
 echo "| element lines | skelmar --check s | onsgmls -s -p s | ratio |"
 echo "|---:|---:|---:|---:|"
@@ -39,7 +26,7 @@ for size in 1000 10000; do
   (cd "$dir" && "$skelmar" "d$size.skm" >/dev/null 2>&1) || true
   c=$(cd "$dir" && best "$skelmar" --check "d$size.skm")
   o=$(cd "$dir" && best env LC_ALL=C onsgmls -s -p "d$size.dtd")
-  echo "| $size | $c | $o | $(awk -v c="$c" -v o="$o" 'BEGIN { printf "%.2f", c / o }') |"
+  echo "| $size | $c | $o | $(ratio "$c" "$o") |"
 done
 printf 'memo\n  to\n' >"$dir/tiny.skm"
 echo

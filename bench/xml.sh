@@ -22,23 +22,7 @@ check_sizes=${CHECK_SIZES:-10000 100000}
 command -v xmllint >/dev/null 2>&1 || { echo "xml.sh: xmllint not found (Debian: libxml2-utils)" >&2; exit 1; }
 mkdir -p "$dir"
 
-# best COMMAND...: the shortest wall time of REPEAT runs, in seconds.
-best() {
-  b=""
-  i=0
-  while [ "$i" -lt "$repeat" ]; do
-    sync
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    e=$(date +%s%N)
-    t=$(( (e - s) / 1000 ))
-    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-    i=$((i + 1))
-  done
-  awk -v us="$b" 'BEGIN { printf "%.4f", us / 1e6 }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$here/best_of.sh"
 
 echo "| element lines | skelmar (SGML DTD) s | skelmar --xml s | ratio |"
 echo "|---:|---:|---:|---:|"

@@ -48,7 +48,7 @@ struct model_names {
 };
 
 struct xml_content {
-  std::string text;    // the content specification: EMPTY, ANY, (#PCDATA), or a model group
+  std::string text;    // the declared content: EMPTY, ANY, (#PCDATA), or a model group
   particle model;      // the group written, when text is one (what a reference to it expands to)
   std::vector<std::string> references;  // parameter entities that text refers to, in order
   std::vector<model_finding> findings;
