@@ -13,10 +13,11 @@ struct element_node;
 
 // ---- located warnings (findings.cpp) ----------------------------------------------------------
 
-// "FILE:LINE:COL: warning: TEXT", the form compilers use: FILE the input name as derived, LINE
-// the physical line of the description file and COL its column, both from 1.
-std::string format_warning(const std::string& file, unsigned long line, unsigned long column,
-                           const std::string& text);
+// "FILE:LINE:COL: LEVEL: TEXT", the form compilers use: FILE the input name as derived, LINE
+// the physical line of the description file and COL its column, both from 1, LEVEL "warning" or
+// "error". A finding with no place (line 0) is "FILE: LEVEL: TEXT".
+std::string format_finding(const std::string& file, unsigned long line, unsigned long column,
+                           const char* level, const std::string& text);
 
 // Prints a warning about the description file on standard error, or, in a check, makes it one of
 // the check's findings; the run goes on.

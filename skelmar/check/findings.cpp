@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "sections.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ bool comes_before(const finding& a, const finding& b) {
 void print_findings(std::FILE* stream, const std::string& file, std::vector<finding> findings) {
   std::stable_sort(findings.begin(), findings.end(), comes_before);
   std::string out;
-  for (const finding& each : findings) {
-    out += file + ":";
-    if (each.line > 0) out += std::to_string(each.line) + ":" + std::to_string(each.column) + ":";  // else no place
-    out += std::string(" ") + level_word(each.level) + ": " + each.text + "\n";
-  }
+  for (const finding& each : findings)
+    out += format_finding(file, each.line, each.column, level_word(each.level), each.text);
   std::fwrite(out.data(), 1, out.size(), stream);
 }
 
