@@ -10,6 +10,7 @@
 
 #include "description.h"
 #include "dtd_reader.h"
+#include "project_version.h"
 
 const char* program_name = "dtd2skm";
 
@@ -127,7 +128,7 @@ int run_dtd2skm(int argc, char** argv) {
     return 0;
   }
   if (line.version) {
-    std::printf("dtd2skm %s\n", DTD2SKM_VERSION);
+    std::printf("dtd2skm %s\n", project_version);
     return 0;
   }
   dtd_model& model = *new dtd_model;  // lives until the process ends
