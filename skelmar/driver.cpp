@@ -85,32 +85,6 @@ char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 
 }  // namespace
 
-// Hands every stored line to the loader of its section; an unknown marker leaves the lines that
-// follow to the entity loader.
-void interpret_lines() {
-  std::int16_t section = elements_section;
-  while (read_next_line()) {
-    if (!in_buff.empty() && in_buff[0] == '<') {
-      const std::int16_t marker = set_rec_type();
-      // Inside <DECLARATIONS> only the five markers are markers: "<!NOTATION" is a declaration.
-      if (section == declarations_section && marker == unknown_section) {
-        load_declaration();
-        continue;
-      }
-      section = marker;
-      continue;
-    }
-    switch (section) {
-      case elements_section: load_element(); break;
-      case attributes_section: load_attribute(); break;
-      case minimization_section: load_minimization(current_line_number()); break;
-      case declarations_section: load_declaration(); break;
-      default: load_entity(); break;
-    }
-  }
-  resolve_minimization();  // once the whole outline is known
-}
-
 namespace {
 
 bool console_is_utf8() {
@@ -293,16 +267,13 @@ void parse_cmd_line_options(int argc, char** argv) {
 void init_skelmar() {
   put_text(stdout, "\n" + ptitle + "\n" + pdate + "\n\n");
   open_input();
-  open_outputs();
-  // Every stored line makes at most one element record, so the element index never has to grow.
-  reserve_elements(load_description());
+  open_outputs();  // while the input is open, so that it can refuse the input file as an output
+  load_whole_description();
 }
 
 // The run that writes the output of the chosen type.
 void write_output() {
   init_skelmar();
-  interpret_lines();
-  link_subtrees();
   if (verbose) {
     dump_elements();
     dump_entities();
@@ -344,6 +315,7 @@ void reset_skelmar() {
   reset_dtd_writer();
   reset_minimization();
   reset_declarations();
+  reset_line_loop();
   reset_long_options();
   reset_xml_writer();
 }

@@ -109,7 +109,6 @@ extern std::int16_t print_tree;         // --tree  print the outline as a tree, 
 // ---- driver (driver.cpp) ----------------------------------------------------------------------
 
 int run_skelmar(int argc, char** argv);  // one whole run; returns the exit status
-void interpret_lines();                  // hands every stored line to the loader of its section
 void write_usage(bool pause);            // the usage screen; without the pause, the help screen
 
 // ---- long options (long_options.cpp), the check (check/) and the tree (tree.cpp) ---------------
@@ -231,6 +230,16 @@ unsigned long current_line_number();  // the physical line of in_buff's line, co
 std::int16_t set_rec_type();
 void reset_reader();
 
+// ---- loading the description (line_loop.cpp) -------------------------------------------------
+
+// After open_input: reads the file into the line store, makes room for the element records,
+// hands every line to the loader of its section (interpret_lines), resolves <MINIMIZATION> and
+// links the outline's subtrees. What every run that reads a description does before it writes.
+void load_whole_description();
+void interpret_lines();  // hands every stored line to the loader of its section
+bool description_stored();  // the whole file is read and stored: a diagnostic now has a line
+void reset_line_loop();
+
 // ---- element declarations (elements.cpp) ------------------------------------------------------
 
 // The keyword tables form one sequence; a table is named by where it starts in it.
@@ -242,6 +251,7 @@ enum lookup_table : std::size_t {
 
 void reserve_elements(std::size_t lines);  // room for one record per stored line
 void load_element();
+void link_subtrees();  // sets every record's after, once the outline is whole
 element_node* lookup_element(std::string_view name);
 int if_connector(char c);
 int validate_lookup_table(lookup_table table, std::string_view word);
@@ -277,7 +287,6 @@ struct model_child {  // where the text of a child starts in the model text buil
   const element_node* child;
 };
 
-void link_subtrees();
 void create_content_model(const element_node* element, std::string& model);
 const std::vector<model_child>& model_children();  // of the model that was built last
 // What the element declaration of the skeleton DTD gives as content for a model text: a content

@@ -84,9 +84,7 @@ void run_tree() {
   // The tree writes no file, so -G has no entity.ent to write the models of "%" elements into.
   entity_file = 0;
   open_input();
-  reserve_elements(load_description());
-  interpret_lines();
-  link_subtrees();
+  load_whole_description();
   const tree_marks& marks = console_is_utf8() ? box_marks : ascii_marks;
   for (const element_node* top = element0; top; top = top->after) {
     put_text(stdout, describe(top) + "\n");

@@ -89,13 +89,11 @@ bool stops_run(diagnostic_kind kind) {
   return kind == run_stopped || kind == tab_in_line || kind == marks_too_long || kind == model_too_big;
 }
 
-bool description_read = false;  // the input has been read: findings have a line
-
 void catch_run_diagnostic(diagnostic_kind kind, std::string_view subject, std::size_t source) {
   const std::string text = diagnostic_text(kind, subject);
   if (text.empty()) return;
   const finding_level level = stops_run(kind) ? finding_error : finding_warning;
-  if (kind == run_stopped && !description_read) {  // the description file itself could not be had
+  if (kind == run_stopped && !description_stored()) {  // the description file itself could not be had
     findings.push_back(finding{0, 0, level, text});
     return;
   }
@@ -319,10 +317,7 @@ void add_parser_findings(const written_dtd& written, const std::string& document
   }
 }
 
-void reset_check() {
-  findings.clear();
-  description_read = false;
-}
+void reset_check() { findings.clear(); }
 
 }  // namespace
 
@@ -335,10 +330,7 @@ int run_check() {
   catch_diagnostic = catch_run_diagnostic;
   bool whole = run_step([] {
     open_input();
-    reserve_elements(load_description());
-    description_read = true;
-    interpret_lines();
-    link_subtrees();
+    load_whole_description();
   });
   if (whole) add_description_warnings(findings);
   if (whole && type_output == type_dtd && xml_output) add_xml_dtd_findings(findings);

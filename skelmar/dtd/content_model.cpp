@@ -150,20 +150,6 @@ void wrap_content(const std::string& model) {
 
 }  // namespace
 
-// Sets each element's after: the first record that follows its descendants, null for the last
-// ones. The model builder steps over the descendants of a child with it.
-void link_subtrees() {
-  std::vector<element_node*> open;
-  for (element_node* element = element0; element; element = element->next) {
-    while (!open.empty() && open.back()->level >= element->level) {
-      open.back()->after = element;
-      open.pop_back();
-    }
-    open.push_back(element);
-  }
-  for (element_node* element : open) element->after = nullptr;
-}
-
 // Joins the children of element (the following records one level deeper) into an open model
 // group; a leaf gets the closed model "(#PCDATA)".
 void create_content_model(const element_node* element, std::string& model) {
