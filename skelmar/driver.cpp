@@ -1,14 +1,13 @@
 // The command line, the start and end of a run, and the run's sequence of steps.
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <langinfo.h>
 #include <limits>
 #include <new>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
+#include "places.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -86,15 +85,6 @@ char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 }  // namespace
 
 namespace {
-
-bool console_is_utf8() {
-  const char* old = std::setlocale(LC_CTYPE, nullptr);
-  std::string saved = old ? old : "C";
-  std::setlocale(LC_CTYPE, "");
-  bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
-}
 
 // The rule under the usage screen: the horizontal line of code page 437 (code 0xC4), shown as
 // U+2500 on a UTF-8 console.
@@ -316,6 +306,7 @@ void reset_skelmar() {
   reset_minimization();
   reset_declarations();
   reset_line_loop();
+  reset_places();
   reset_long_options();
   reset_xml_writer();
 }

@@ -148,6 +148,7 @@ enum diagnostic_kind : std::int16_t {
   duplicate_entity,
   entity_name_long,
   entity_text_missing,
+  located_warning,     // a warning at a line and column of the description (warn_at)
 };
 
 // Takes, in place of the printing, every diagnostic of a run that a check is making: its kind,
@@ -160,12 +161,16 @@ extern diagnostic_catcher catch_diagnostic;  // null, or set by the check for it
 [[noreturn]] void fatal(diagnostic_kind kind, std::FILE* stream, int status, const std::string& message,
                         std::string_view subject, std::size_t source = no_source);
 void put_text(std::FILE* stream, std::string_view text);  // writes text as it is
+bool console_is_utf8();  // the console's character set (LC_CTYPE of the environment) is UTF-8
 // After the output files are in place: 1 when a write to standard output or standard error
 // failed, reported on standard error as far as it can be; else 0.
 int check_console();
 // Prints a diagnostic of the run, or hands it to the catcher.
 void report(diagnostic_kind kind, std::FILE* stream, std::string_view text, std::string_view subject = {},
             std::size_t source = no_source);
+// A warning about a place of the description file, LINE and COL from 1, in the form compilers
+// use; a check gets it at its description offset. The run goes on. (places.cpp)
+void warn_at(unsigned long line, unsigned long column, const std::string& text);
 
 // Ends the run for want of memory with message: a text, or a function that makes the text
 // (called only then).
@@ -222,6 +227,9 @@ constexpr std::int16_t unknown_section = 255;
 void open_input();
 std::size_t load_description();  // reads and closes fd_in; returns the number of stored lines
 std::string_view description_bytes();  // the text of the description file, once read
+// Where the text of the physical line goes on from offset ends: at its line end, or at a
+// carriage return right before it (or at the end of the file).
+std::size_t line_end_at(std::size_t offset);
 void close_input();              // after a run that ended before the input was read
 const std::string_view* read_next_data_line();
 const std::string_view* read_next_line();
@@ -289,6 +297,9 @@ struct model_child {  // where the text of a child starts in the model text buil
 
 void create_content_model(const element_node* element, std::string& model);
 const std::vector<model_child>& model_children();  // of the model that was built last
+// The content keyword (EMPTY, CDATA, RCDATA, ANY) that a model text stands for, "(#PCDATA)" for
+// a leaf's, or null for a model written as a group.
+const char* keyword_content(const std::string& model);
 // What the element declaration of the skeleton DTD gives as content for a model text: a content
 // keyword, or the model closed.
 std::string declared_content(const std::string& model);

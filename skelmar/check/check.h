@@ -10,23 +10,9 @@
 #include <vector>
 
 #include "check/dtd_parser.h"
+#include "places.h"
 
 struct source_map;
-
-enum finding_level { finding_warning, finding_error };
-
-struct finding {  // one mistake, at its place in the description file
-  unsigned long line;    // physical line of the file, from 1
-  unsigned long column;  // column of that line, from 1
-  finding_level level;
-  std::string text;
-};
-
-// Writes "FILE:LINE:COL: error: TEXT" (or "warning:") for each finding, in line order and, within
-// a line, in column order; findings at one place keep the order in which they were made.
-void print_findings(std::FILE* stream, const std::string& file, std::vector<finding> findings);
-
-bool has_error(const std::vector<finding>& findings);
 
 // Warnings about the description itself, once it is read: what is legal but probably not meant
 // (description_warnings.cpp); and the findings about the AWK programs of -W and -Z (awk_findings.cpp).
@@ -90,17 +76,7 @@ bool restates_undefined_reference(const parser_message& message, std::string_vie
 bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
                            std::size_t offset);
 
-// ---- places in the description file (positions.cpp) ---------------------------------------------
-
-struct text_position {
-  unsigned long line;    // from 1
-  unsigned long column;  // from 1
-};
-
-// The line and column of a byte of description_text, given by its offset.
-text_position position_in_description(std::size_t offset);
-std::size_t line_start_at(std::size_t offset);  // offset of the first byte of its physical line
-std::string_view description_line_at(std::size_t offset);  // the physical line, without its end
+// ---- from written text back to the description (positions.cpp) --------------------------------
 
 // The description offset that wrote the byte at offset of a text whose source map is map: within
 // the line of its mark, at most its last character; fallback where no mark names a source.

@@ -20,8 +20,7 @@ std::vector<finding> findings;
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 void add_finding(finding_level level, std::size_t source, const std::string& text) {
-  const text_position at = position_in_description(source);
-  findings.push_back(finding{at.line, at.column, level, text});
+  add_finding(findings, level, source, text);
 }
 
 // The place of subject in the line at source, or the line's first character after its blanks.
@@ -81,6 +80,8 @@ std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
       return "entity name " + quoted(subject) + " is longer than the tag width (" + tag_width_text() + ")";
     case entity_text_missing:
       return "entity " + quoted(subject) + " has no quoted text and is dropped";
+    case located_warning:
+      return std::string(subject);
   }
   return "";
 }
@@ -90,6 +91,13 @@ bool stops_run(diagnostic_kind kind) {
 }
 
 void catch_run_diagnostic(diagnostic_kind kind, std::string_view subject, std::size_t source) {
+  if (kind == located_warning) {  // its text and its place are given
+    if (source == no_source)
+      add_finding_at(findings, finding_warning, 0, 0, std::string(subject));
+    else
+      add_finding(findings, finding_warning, source, std::string(subject));
+    return;
+  }
   const std::string text = diagnostic_text(kind, subject);
   if (text.empty()) return;
   const finding_level level = stops_run(kind) ? finding_error : finding_warning;
@@ -151,13 +159,6 @@ bool write_dtd_in_memory(written_dtd& out) {
   out.dtd = take_stream(fd_out, dtd_buffer, dtd_size);
   out.entities = take_stream(fd_entity, entity_buffer, entity_size);
   return written;
-}
-
-std::vector<std::size_t> line_starts_of(const std::string& text) {
-  std::vector<std::size_t> starts(1, 0);
-  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-    starts.push_back(at + 1);
-  return starts;
 }
 
 bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
@@ -247,9 +248,8 @@ void add_parser_findings(const written_dtd& written, const std::string& document
   }
   const std::vector<std::size_t> starts = line_starts_of(parsed);
   auto offset_of = [&](const parser_message& message) {
-    std::size_t offset = 0;
-    if (message.line >= 1 && message.line <= starts.size())
-      offset = starts[message.line - 1] + (message.column > 0 ? message.column - 1 : 0);
+    std::size_t offset = offset_in_lines(starts, message.line, message.column);
+    if (offset == std::string::npos) offset = 0;
     return offset > parsed.size() ? parsed.size() : offset;
   };
   // A quote or comment that nothing closes: every message from where it opens on is about the
@@ -320,10 +320,6 @@ void add_parser_findings(const written_dtd& written, const std::string& document
 void reset_check() { findings.clear(); }
 
 }  // namespace
-
-void add_check_warning(unsigned long line, unsigned long column, const std::string& text) {
-  findings.push_back(finding{line, column, finding_warning, text});
-}
 
 int run_check() {
   reset_check();

@@ -76,13 +76,6 @@ std::size_t declaration_of(const std::string& dtd, const std::string& name) {
   return dtd.size();
 }
 
-std::vector<std::size_t> line_starts(const std::string& text) {
-  std::vector<std::size_t> starts(1, 0);
-  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-    starts.push_back(at + 1);
-  return starts;
-}
-
 std::string finding_text(const xml_message& message) {
   if (!message.element.empty())
     return "the content model of " + message.element + " is ambiguous, which XML does not allow (libxml2: " +
@@ -116,7 +109,7 @@ void add_xml_dtd_findings(std::vector<finding>& findings) {
     return;
   }
   const std::size_t document_source = element0 ? element0->source : 0;
-  const std::vector<std::size_t> starts = line_starts(dtd);
+  const std::vector<std::size_t> starts = line_starts_of(dtd);
   std::set<std::pair<unsigned long, unsigned long>> told;  // one finding for each place of the DTD
   for (const xml_message& message : messages) {
     std::size_t offset = dtd.size();
@@ -124,7 +117,7 @@ void add_xml_dtd_findings(std::vector<finding>& findings) {
       offset = declaration_of(dtd, message.element);
     } else if (message.line >= 1 && message.line <= starts.size()) {
       if (!told.insert({message.line, message.column}).second) continue;
-      offset = starts[message.line - 1] + (message.column > 0 ? message.column - 1 : 0);
+      offset = offset_in_lines(starts, message.line, message.column);
     }
     if (offset > dtd.size()) offset = dtd.size();
     const std::size_t source = message.line == 0 && message.element.empty()
