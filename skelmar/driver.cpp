@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"
@@ -232,7 +234,7 @@ void load_element0() {
 
 }  // namespace
 
-void reserve_elements(std::size_t lines) { element_index.reserve(lines); }
+void reserve_elements(std::size_t lines) { element_index.make_room(lines); }
 
 element_node* lookup_element(std::string_view name) { return element_index.find(name); }
 

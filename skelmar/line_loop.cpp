@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

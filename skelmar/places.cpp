@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

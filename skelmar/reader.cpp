@@ -9,6 +9,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "record_store.h"
 #include "skelmar.h"
 

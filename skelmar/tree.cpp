@@ -3,6 +3,8 @@
 // the line of its first use. Nothing is written to a file.
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "places.h"
 #include "skelmar.h"
 

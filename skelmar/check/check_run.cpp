@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "check/check.h"
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

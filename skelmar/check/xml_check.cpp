@@ -12,7 +12,9 @@
 
 #include "check/check.h"
 #include "check/xml_dtd_parser.h"
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "skelmar.h"
 
 #ifndef SKELMAR_XML_PARSER_MODULE

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"

@@ -1,5 +1,5 @@
 // How a run ends: the one helper that stops it with a message, and the writing of plain texts
-// and diagnostics.
+// and diagnostics to the console.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
 #include "skelmar.h"
 
 diagnostic_catcher catch_diagnostic = nullptr;
