@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "check/check.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "places.h"
@@ -49,7 +50,8 @@ void write_dtd_run() {
 
 // One row per output type: the option letter that chooses it, the code it stores, whether it
 // also sets quiet, the extension of a derived output name, the generator that writes it, and the
-// one that writes it with --xml (null: the output has no XML form).
+// one that writes it with --xml (null: the output has no XML form); and what --check adds for it
+// to the warnings about the description, without and with --xml (null: nothing).
 struct output_type {
   char letter;
   std::int16_t code;
@@ -57,16 +59,18 @@ struct output_type {
   const char* extension;
   void (*generator)();
   void (*xml_generator)();
+  output_checker checker;
+  output_checker xml_checker;
 };
 
 constexpr output_type output_types[] = {
-    {'A', type_app, false, ".app", write_app_file, nullptr},
-    {'D', type_dtd, false, ".dtd", write_dtd_run, write_xml_dtd},
-    {'X', type_entities, false, ".dtd", write_entities, write_xml_entities},
-    {'K', type_omni, false, ".xom", write_omni_program, nullptr},
-    {'Y', type_dd, false, ".sgm", write_dd, nullptr},
-    {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr},
-    {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr},
+    {'A', type_app, false, ".app", write_app_file, nullptr, nullptr, nullptr},
+    {'D', type_dtd, false, ".dtd", write_dtd_run, write_xml_dtd, add_sgml_dtd_findings, add_xml_dtd_findings},
+    {'X', type_entities, false, ".dtd", write_entities, write_xml_entities, nullptr, nullptr},
+    {'K', type_omni, false, ".xom", write_omni_program, nullptr, nullptr, nullptr},
+    {'Y', type_dd, false, ".sgm", write_dd, nullptr, nullptr, nullptr},
+    {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
+    {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
@@ -318,8 +322,9 @@ int run_skelmar(int argc, char** argv) {
   try {
     reset_skelmar();
     parse_cmd_line_options(argc, argv);
+    const output_type& type = lookup_output_type(type_output);
     if (check_description)
-      status = run_check();
+      status = run_check(xml_output ? type.xml_checker : type.checker);
     else if (print_tree)
       run_tree();
     else

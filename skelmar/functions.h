@@ -29,9 +29,8 @@ void write_long_options();  // the help screen's rows of the long options
 void settle_xml_options(char output_letter, bool has_xml_form);
 void reset_long_options();
 
-// ---- the check (check/check_run.cpp) and the tree (tree.cpp) -----------------------------------
+// ---- the tree (tree.cpp); the check has its own header, check/check.h ------------------------------
 
-int run_check();  // reads the description, writes nothing, prints the findings; the status
 void run_tree();  // reads the description, writes nothing, prints the outline as a tree
 
 // ---- loading the description (line_loop.cpp) -------------------------------------------------
