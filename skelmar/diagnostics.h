@@ -40,7 +40,8 @@ enum diagnostic_kind : std::int16_t {
 };
 
 // Takes, in place of the printing, every diagnostic of a run that a check is making: its kind,
-// the name or text it is about and its description offset (no_source: the line in in_buff).
+// the name or text it is about and its description offset (no_source: the line in in_buff; for a
+// located_warning, whose subject is its whole text, no place at all).
 using diagnostic_catcher = void (*)(diagnostic_kind kind, std::string_view subject, std::size_t source);
 extern diagnostic_catcher catch_diagnostic;  // null, or set by the check for its run
 

@@ -102,8 +102,9 @@ extern std::string file_in;            // input name, with ".skm" added when it 
 extern std::string file_out;           // output name, given or derived
 
 extern std::FILE* fd_in;      // description file, open while the reader loads it (reader.cpp)
-extern std::FILE* fd_out;     // output file of the run (outputs.cpp)
-extern std::FILE* fd_entity;  // entity.ent with -G (outputs.cpp)
+// The output streams are opened by outputs.cpp, or pointed at memory by a check (check/written_dtd.cpp).
+extern std::FILE* fd_out;     // output file of the run
+extern std::FILE* fd_entity;  // entity.ent with -G
 extern std::string in_buff;   // current description line, set by the reader
 extern long record_num;       // lines fetched by the line loop, counted by read_next_line
 extern std::size_t line_source;  // description offset of the line in in_buff; the reader
