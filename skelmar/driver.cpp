@@ -29,6 +29,7 @@ std::string minimization = " - - ";
 std::string default_separator = ",";
 std::string default_occurrance;
 const std::string file_entity = "entity.ent";
+std::vector<delimited_option> delimited_options;
 const std::string ptitle = "SKELMAR V2.3";
 const std::string pdate = "Mar 07 1995";
 std::string file_in;
@@ -206,10 +207,14 @@ void process_1char_options(const std::string& letters) {
       case 'S':
       case 'T': {
         std::string value;
+        char delimiter = 0;
+        bool closed = false;
         if (i < letters.size()) {
-          char delimiter = letters[i];
+          delimiter = letters[i];
           i += 1 + extract_string(delimiter, letters, i + 1, value) + 1;
+          closed = i <= letters.size();
         }
+        delimited_options.push_back(delimited_option{letter, delimiter, value, closed});
         if (letter == 'O') default_occurrance = value;
         if (letter == 'S') default_separator = value;
         if (letter == 'T') tag_width = read_tag_width(value);
@@ -282,6 +287,7 @@ void write_output() {
 }
 
 void reset_settings() {
+  delimited_options.clear();
   verbose = quiet = list_elem = long_names = short_ref = 0;
   entity_file = entity_elements = minimize = SGML_declaration = 0;
   tag_width = 8;

@@ -13,6 +13,8 @@
 #include "dtd/line_writer.h"
 #include "places.h"
 
+struct entity_node;
+
 // ---- the run (check_run.cpp) ---------------------------------------------------------------------
 
 // What the check of one output type adds to the findings once the description is loaded and its
@@ -37,6 +39,18 @@ void add_awk_findings(std::vector<finding>& findings);
 // What is legal but probably not meant, once the description is read.
 void add_description_warnings(std::vector<finding>& findings);
 
+// ---- lines that do not reach the output as written (lost_lines.cpp) ----------------------------------
+
+// Findings at the lines that a run reads without complaint but drops or takes otherwise than
+// they were meant: wrong sections, swallowed lines, children of a name given again, keywords,
+// exceptions, a byte order mark, skipped levels, option values.
+void add_lost_line_findings(std::vector<finding>& findings);
+// A finding of add_lost_line_findings explains whatever the parser says about this line.
+bool line_is_explained(unsigned long line);
+// The description offset of the closing quote of an entity's text (of its last character when
+// the text is never closed).
+std::size_t entity_text_end(const entity_node* entity);
+
 // ---- the DTD built in memory (written_dtd.cpp) -----------------------------------------------------
 
 struct written_dtd {  // what a writer wrote, and where each piece of it came from
@@ -56,9 +70,13 @@ std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fal
 
 // ---- the parser modules (parser_modules.cpp) -------------------------------------------------------
 
+struct sgml_message : parser_message {  // a message of the SGML parser, its words kept
+  std::string words;  // the parser's own words, or empty
+};
+
 // Parses text, a DTD, with the SGML parser module; false, with problem set, when the module cannot
 // be had or started.
-bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages, std::string& problem);
+bool parse_dtd_text(const std::string& text, std::vector<sgml_message>& messages, std::string& problem);
 
 struct xml_message {  // a message of the XML parser about the DTD, its words kept
   unsigned long line;    // of the DTD text, from 1; 0 for a message about a whole element
@@ -81,7 +99,7 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
 // What a parser message means for the description author; offset is the place of its fault in
 // the parsed text, document the document element's name, verbatim true when the declaration at fault
 // is a line of <DECLARATIONS>, written by the author as it stands.
-std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
+std::string parser_finding_text(const sgml_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim);
 
 // The '(' of the author's own text that the element declaration ending at offset, its '>', leaves

@@ -54,12 +54,8 @@ std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
       return "the content model of " + quoted(subject) + " is longer than 4032 characters; the run stops here";
     case element_name_long:
       return "element name " + quoted(subject) + " is longer than the tag width (" + tag_width_text() + ")";
-    case duplicate_element: {
-      const element_node* first = lookup_element(subject);
-      const std::string at = first ? " (first at line " + std::to_string(position_in_description(first->source).line) + ")" : "";
-      return "element " + quoted(subject) + " is given again" + at +
-             ": this line is a child in its parent's model but declares nothing";
-    }
+    case duplicate_element:  // how the notation shares an element; given again with children is a lost line
+      return "";
     case occurs_after_connector:
       return "an occurrence indicator right after a connector in the marks " + quoted(subject);
     case attribute_element_unknown:
@@ -120,6 +116,7 @@ int run_check(output_checker check_output) {
     whole = false;
   }
   if (whole) add_description_warnings(findings);
+  if (whole) add_lost_line_findings(findings);
   if (whole && check_output) check_output(findings);
   catch_diagnostic = nullptr;
   print_findings(stderr, file_in, findings);

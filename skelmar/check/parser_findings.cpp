@@ -22,6 +22,14 @@ bool is_name_character(char c) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The parser's own words for a message that has none of ours, after a colon; empty when the
+// parser gave none.
+std::string parser_words(const sgml_message& message) {
+  std::string words = message.words;
+  while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) words.pop_back();
+  return words.empty() ? "" : " (the parser says: " + words + ")";
+}
+
 // The declaration around an offset of the parsed text: where it starts ("<!"), its keyword and
 // its subject (the element, attribute-list element or entity it declares).
 struct declaration {
@@ -329,7 +337,7 @@ bool restates_entity_group(const parser_message& message, std::string_view text,
   return start != std::string::npos && start == text.rfind("<!", told_at);
 }
 
-std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
+std::string parser_finding_text(const sgml_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim) {
   const declaration at = declaration_at(text, offset, document);
   switch (message.kind) {
@@ -367,8 +375,8 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
     case parser_doctype_undeclared:
       return "the document element " + quoted(document) + " gets no valid declaration";
     case parser_quantity:
-      return "a limit of the SGML declaration is exceeded here: a name, a text or a model is too long "
-             "(message " + std::to_string(message.number) + ")";
+      return "a limit of the SGML declaration is exceeded here: a name, a text or a model is too long" +
+             parser_words(message);
     case parser_reference_misplaced:
       return "the content model of " + quoted(at.subject) + " has the parameter entity reference " +
              quoted(name_around(text, offset + 1)) +
@@ -427,11 +435,11 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
     case parser_other:
       break;
   }
-  const std::string number = " (message " + std::to_string(message.number) + ")";
+  const std::string words = parser_words(message);
   if (at.keyword.compare(0, 2, "--") == 0)
     return "the SGML parser rejects the text of the DTD here; a quoted text or a declaration of an earlier "
-           "line may be left open, which makes this comment a part of it" + number;
+           "line may be left open, which makes this comment a part of it" + words;
   if (!at.keyword.empty() && !at.subject.empty())
-    return "the SGML parser rejects " + written_declaration(at) + " at this place" + number;
-  return "the SGML parser rejects the DTD at this place" + number;
+    return "the SGML parser rejects " + written_declaration(at) + " at this place" + words;
+  return "the SGML parser rejects the DTD at this place" + words;
 }

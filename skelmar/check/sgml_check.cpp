@@ -109,6 +109,7 @@ bool is_verbatim(std::size_t source) {
 void add_unique_finding(std::vector<finding>& findings, finding_level level, std::size_t source,
                         const std::string& text) {
   const text_position at = position_in_description(source);
+  if (line_is_explained(at.line)) return;  // a finding about the description line tells it already
   for (const finding& each : findings)
     if (each.line == at.line && each.column == at.column && each.level == level && each.text == text) return;
   add_finding_at(findings, level, at.line, at.column, text);
@@ -170,8 +171,8 @@ bool is_follow_on(const what_was_told& told, const parser_message& message, std:
 }
 
 // Some message rejects the DTD for a fault of its own, not one that follows from others.
-bool rejects_of_its_own(const std::vector<parser_message>& messages) {
-  for (const parser_message& message : messages)
+bool rejects_of_its_own(const std::vector<sgml_message>& messages) {
+  for (const sgml_message& message : messages)
     if (rejects(message.severity) && message.kind != parser_doctype_undeclared &&
         message.kind != parser_cannot_continue)
       return true;
@@ -191,12 +192,12 @@ std::size_t offset_of(const parser_message& message, const std::vector<std::size
 // it swallowed, and one finding at its opening tells it all. The offset in the parsed text from
 // which messages are left out; npos when there is no such text, or no rejection after it.
 std::size_t add_open_text(std::vector<finding>& findings, const parsed_dtd& parsed,
-                          const std::vector<parser_message>& messages, const std::vector<std::size_t>& starts) {
+                          const std::vector<sgml_message>& messages, const std::vector<std::size_t>& starts) {
   open_text open;
   if (!find_open_text(open)) return std::string::npos;
   const std::size_t open_from = parsed_offset_of(parsed, open.source);
   if (open_from == std::string::npos) return std::string::npos;
-  for (const parser_message& message : messages)
+  for (const sgml_message& message : messages)
     if (rejects(message.severity) && offset_of(message, starts, parsed.text().size()) >= open_from) {
       add_finding(findings, finding_error, open.source, open.text);
       return open_from;
@@ -207,7 +208,7 @@ std::size_t add_open_text(std::vector<finding>& findings, const parsed_dtd& pars
 // The findings of the parser's messages; document_name is the document element's name as the
 // description gives it, document_source the place of its line.
 void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parsed,
-                         const std::vector<parser_message>& messages, const std::string& document_name,
+                         const std::vector<sgml_message>& messages, const std::string& document_name,
                          std::size_t document_source) {
   const std::string& text = parsed.text();
   const std::vector<std::size_t> starts = line_starts_of(text);
@@ -215,7 +216,7 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
   what_was_told told;
   told.other_error = rejects_of_its_own(messages);
   auto authored = [&](std::size_t at) { return copied_from(parsed, at) != std::string::npos; };
-  for (const parser_message& message : messages) {
+  for (const sgml_message& message : messages) {
     const std::size_t offset = offset_of(message, starts, text.size());
     const std::size_t place = place_of_fault(message, text, offset);
     const bool swallowed = open_from != std::string::npos && offset >= open_from;  // by the open text
@@ -258,7 +259,7 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
     merge_entity_file(parsed.written.dtd, parsed.written.entities, parsed.merged);
     parsed.merging = &parsed.merged;
   }
-  std::vector<parser_message> messages;
+  std::vector<sgml_message> messages;
   std::string problem;
   if (!parse_dtd_text(parsed.text(), messages, problem)) {
     add_finding_at(findings, finding_error, 0, 0, "cannot check the DTD: " + problem);
