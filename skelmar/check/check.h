@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/dtd_parser.h"
@@ -68,6 +69,13 @@ bool write_in_memory(void (*writer)(), written_dtd& out);
 // the line of its mark, at most its last character; fallback where no mark names a source.
 std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback);
 
+// ---- every line accounted for (accounted_words.cpp) -------------------------------------------------
+
+// A finding at each description line with a word that reaches neither the written DTD nor the
+// entity file, as their source maps tell, and that no finding at its line (at its section's
+// marker, at the entity whose quoted text runs over it) accounts for. Runs after every other rule.
+void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& written);
+
 // ---- the parser modules (parser_modules.cpp) -------------------------------------------------------
 
 struct sgml_message : parser_message {  // a message of the SGML parser, its words kept
@@ -121,6 +129,21 @@ bool restates_undefined_reference(const parser_message& message, std::string_vie
 bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
                            std::size_t offset);
 
+// ---- the parts of rejected declarations, judged apart (judged_apart.cpp) -------------------------
+
+struct judged_text {  // a DTD text reduced for a parse of the parts not judged yet
+  std::string text;   // of the same length and lines as the text it was made from
+  std::vector<std::pair<std::size_t, std::size_t>> open;     // the declarations read again, [from, to)
+  std::vector<std::pair<std::size_t, std::size_t>> blanked;  // the parts blanked or filled in
+};
+
+// Reduces text for another parse: the element and attribute-list declarations without a fault
+// blanked, and in the others the part at each fault (places of text). False when no declaration
+// is left to read again.
+bool judge_apart(const std::string& text, const std::vector<std::size_t>& faults, judged_text& out);
+// The place stands in a declaration read again, outside its blanked parts.
+bool in_judged_part(const judged_text& judged, std::size_t place);
+
 // ---- the DTD as dtdmerge merges it (merge_text.cpp) ---------------------------------------------
 
 enum text_origin { from_dtd, from_entity_file, from_fixed_row };
@@ -141,6 +164,9 @@ struct merged_text {
 std::string_view fixed_row_word(std::string_view line);
 void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged);
 void origin_of(const merged_text& merged, std::size_t offset, text_origin& origin, std::size_t& from);
+// With -G: a warning at each id or idref attribute whose row dtdmerge replaces by one of another
+// declared value or default, saying what the merged DTD has.
+void add_rewritten_row_findings(std::vector<finding>& findings);
 // The other way: where the byte at from of the DTD or the entity file stands in the merged text;
 // npos when it is not there (a line that a fixed row replaced).
 std::size_t merged_offset_of(const merged_text& merged, text_origin origin, std::size_t from);

@@ -38,6 +38,30 @@ std::string first_line_of(std::string_view message) {
 
 std::string tag_width_text() { return std::to_string(tag_width); }
 
+// The run's notes about declared values and defaults that its keyword tables lack: where a parser
+// reads the DTD, it judges them and says what it rejects at its place.
+bool parser_judges_attributes() { return type_output == type_dtd; }
+
+bool is_sgml_declared_value(std::string_view word) {
+  const char* const values[] = {"CDATA",  "ENTITY",  "ENTITIES", "ID",       "IDREF",   "IDREFS",   "NAME",
+                                "NAMES",  "NMTOKEN", "NMTOKENS", "NUMBER",   "NUMBERS", "NUTOKEN",  "NUTOKENS",
+                                "NOTATION"};
+  std::string upper(word);
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  for (const char* value : values)
+    if (upper == value) return true;
+  return false;
+}
+
+// A default that SGML takes unquoted: a name token, such as a value of the attribute's group.
+bool is_name_token(std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+      return false;
+  return true;
+}
+
 // The words of each diagnostic of the run; an empty text is no finding.
 std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
   switch (kind) {
@@ -63,8 +87,10 @@ std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
     case attribute_name_missing:
       return "a line of blanks in an attribute block gives no attribute";
     case declared_value_unknown:
+      if (parser_judges_attributes() || is_sgml_declared_value(subject)) return "";
       return "the declared value " + quoted(subject) + " is not one of the keywords (CDATA, ID, NAME, ...)";
     case default_unknown:
+      if (parser_judges_attributes() || is_name_token(subject)) return "";
       return "the default " + quoted(subject) + " is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value";
     case duplicate_entity:
       return "entity " + quoted(subject) + " is declared again; the first declaration stays and this one is dropped";

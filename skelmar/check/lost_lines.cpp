@@ -207,7 +207,7 @@ void add_keyword_mistakes(std::vector<finding>& out, const element_node* element
                     (upper_name == "PCDATA" ? std::string(", #PCDATA with its '#')") : std::string(")")));
     return;
   }
-  if (!is_content_keyword(element->name) || !parent) return;
+  if (!is_content_keyword(element->name) || element->name == "#PCDATA" || !parent) return;
   const std::vector<const element_node*> siblings = children_of(parent);
   if (siblings.size() < 2 && element->cm.empty()) return;
   std::string model;
@@ -239,7 +239,8 @@ void add_exception_mistakes(std::vector<finding>& out, const element_node* eleme
   if (blank == text.size()) return;
   const std::size_t exception = text.find_first_not_of(' ', blank);
   if (exception == std::string::npos || exception + 1 >= text.size()) return;
-  if ((text[exception] == '+' || text[exception] == '-') && text[exception + 1] != '(') {
+  if ((text[exception] == '+' || text[exception] == '-') && is_name_start(text[exception + 1]) &&
+      text[exception + 1] != '%') {
     const std::string written = text.substr(exception);
     const std::size_t word_end = std::min(written.find(' '), written.size());
     add_finding(out, finding_error, element->source + exception,
@@ -249,29 +250,34 @@ void add_exception_mistakes(std::vector<finding>& out, const element_node* eleme
   }
 }
 
-void add_skipped_level(std::vector<finding>& out, const element_node* element, const element_node* parent) {
-  if (!parent || element->level <= parent->level + 1) return;
+// Told at the line that skips, the first of the lines under parent at that depth; an error where
+// it leaves the parent's SGML model an empty group, which the parser rejects.
+void add_skipped_level(std::vector<finding>& out, const element_node* element, const element_node* parent,
+                       const element_node* previous) {
+  if (!parent || element->level <= parent->level + 1 || previous != parent) return;
   const bool has_child = !children_of(parent).empty();
+  const bool rejected = !has_child && type_output == type_dtd && !xml_output;
   const long skipped = element->level - parent->level - 1;
-  add_finding(out, has_child ? finding_warning : finding_error, element->source,
+  add_finding(out, rejected ? finding_error : finding_warning, element->source,
               "this line skips " + std::string(skipped == 1 ? "a level" : std::to_string(skipped) + " levels") +
                   ": it is indented " + std::to_string(element->level - parent->level) + " levels below " +
                   quoted(parent->name) + " (line " + std::to_string(line_of(parent->source)) +
                   "), and a child stands one level (two blanks) deeper than its parent, so the line is in no content "
                   "model" +
                   (has_child ? std::string() : ", and the model of " + quoted(parent->name) + " is left empty"));
-  if (!has_child) explain(parent->source);
+  if (rejected) explain(parent->source);
 }
 
 void add_outline_mistakes(std::vector<finding>& out) {
   std::vector<const element_node*> open;  // the records that a deeper line stands under
-  for (const element_node* element = element0; element; element = element->next) {
+  const element_node* previous = nullptr;
+  for (const element_node* element = element0; element; previous = element, element = element->next) {
     while (!open.empty() && open.back()->level >= element->level) open.pop_back();
     const element_node* parent = open.empty() ? nullptr : open.back();
     add_repeated_with_children(out, element);
     add_keyword_mistakes(out, element, parent);
     add_exception_mistakes(out, element);
-    add_skipped_level(out, element, parent);
+    add_skipped_level(out, element, parent, previous);
     open.push_back(element);
   }
 }

@@ -2,8 +2,11 @@
 // (with -G merged with its entity file as dtdmerge merges it) and parsed by the SGML parser, and
 // every parser message becomes a finding at the description line, and column, that it is about;
 // a message that only follows from an earlier one is left out.
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "check/check.h"
@@ -240,6 +243,59 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
   }
 }
 
+// The places of the rejecting messages, at their faults.
+std::vector<std::size_t> fault_places(const std::vector<sgml_message>& messages, std::string_view text) {
+  const std::vector<std::size_t> starts = line_starts_of(text);
+  std::vector<std::size_t> places;
+  for (const sgml_message& message : messages)
+    if (rejects(message.severity) && message.line != 0)
+      places.push_back(place_of_fault(message, text, offset_of(message, starts, text.size())));
+  return places;
+}
+
+// Judges the parts of each rejected element and attribute-list declaration apart, in rounds, each
+// a parse of the DTD reduced to the parts not judged yet, until no new mistake is found: the
+// mistakes of one declaration are all told in one check. A DTD that the parser accepts is not
+// parsed again.
+void add_judged_apart_findings(std::vector<finding>& findings, const parsed_dtd& parsed,
+                               const std::vector<sgml_message>& messages, const std::string& document_name,
+                               std::size_t document_source) {
+  constexpr int most_rounds = 8;
+  open_text open;
+  if (find_open_text(open)) return;  // whatever follows it is its text: told once
+  std::vector<std::size_t> faults = fault_places(messages, parsed.text());
+  for (int round = 0; round < most_rounds && !faults.empty(); ++round) {
+    judged_text judged;
+    if (!judge_apart(parsed.text(), faults, judged)) return;
+    std::vector<sgml_message> again;
+    std::string problem;
+    if (!parse_dtd_text(judged.text, again, problem)) return;
+    const std::vector<std::size_t> starts = line_starts_of(judged.text);
+    std::vector<sgml_message> found;
+    for (const sgml_message& message : again) {
+      if (!rejects(message.severity) || message.line == 0) continue;
+      const std::size_t place = place_of_fault(message, judged.text, offset_of(message, starts, judged.text.size()));
+      if (!in_judged_part(judged, place)) continue;
+      found.push_back(message);
+      faults.push_back(place);
+    }
+    if (found.empty()) return;
+    parsed_dtd reduced = parsed;
+    (reduced.merging ? reduced.merged.text : reduced.written.dtd) = judged.text;
+    add_parser_findings(findings, reduced, found, document_name, document_source);
+  }
+}
+
+// The same finding made twice, in two rounds or by two rules: the first stays.
+void drop_repeated_findings(std::vector<finding>& findings) {
+  std::set<std::tuple<unsigned long, unsigned long, int, std::string>> seen;
+  std::vector<finding> kept;
+  for (finding& each : findings)
+    if (seen.emplace(each.line, each.column, static_cast<int>(each.level), each.text).second)
+      kept.push_back(std::move(each));
+  findings.swap(kept);
+}
+
 }  // namespace
 
 void add_sgml_dtd_findings(std::vector<finding>& findings) {
@@ -256,6 +312,7 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
   if (!written) return;
   if (entity_file) {
     add_id_continuations(findings, parsed.written, document_source);
+    add_rewritten_row_findings(findings);
     merge_entity_file(parsed.written.dtd, parsed.written.entities, parsed.merged);
     parsed.merging = &parsed.merged;
   }
@@ -266,4 +323,7 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
     return;
   }
   add_parser_findings(findings, parsed, messages, document_name, document_source);
+  add_judged_apart_findings(findings, parsed, messages, document_name, document_source);
+  add_unaccounted_words(findings, parsed.written);
+  drop_repeated_findings(findings);
 }
