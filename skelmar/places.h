@@ -66,6 +66,11 @@ void sort_findings(std::vector<finding>& findings);
 void print_findings(std::FILE* stream, const std::string& file, std::vector<finding>& findings);
 bool has_error(const std::vector<finding>& findings);
 
+// From now on every diagnostic of the run is taken, in words, as a finding into findings instead of
+// being printed (located_diagnostics.cpp); null: printed again. A diagnostic that stops the run
+// is an error, any other a warning.
+void take_diagnostics_as_findings(std::vector<finding>* findings);
+
 void reset_places();
 
 #endif
