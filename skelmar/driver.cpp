@@ -146,6 +146,14 @@ constexpr const char* usage_notice =
     "  skeleton DTD or one of its companion files.\n"
     "  Exit status: 0 after a completed run, 1 after any error.\n";
 
+// After the help screen: the sections of a description file, each by its marker.
+constexpr const char* help_sections =
+    "\n"
+    "  A description file has five sections, each after a marker line that\n"
+    "  starts in the first column: the outline first (or after <ELEMENTS>),\n"
+    "  then in any order <ATTRIBUTES>, <ENTITIES>, <MINIMIZATION> and\n"
+    "  <DECLARATIONS> (lines copied into the DTD as they stand).\n";
+
 void usage() { write_usage(true); }
 
 }  // namespace
@@ -172,6 +180,7 @@ void write_usage(bool pause) {
   put_text(stdout, "\n\n\n\n\n\n\n\n\n\n");
   put_text(stdout, usage_rule());
   put_text(stdout, usage_notice);
+  if (!pause) put_text(stdout, help_sections);
 }
 
 namespace {
