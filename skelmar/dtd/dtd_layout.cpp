@@ -65,14 +65,14 @@ void write_attribute_row(attribute_lists& lists, line_writer& writer, const attr
     lists.element = row.element;
     if (lists.open) put_text(stream, ">\n");
     lists.open = true;
-    mark_stream(stream, row.source);
+    mark_stream(stream, row.list_source);
     put_text(stream, "<!ATTLIST ");
     put_text(stream, row.element);
     put_text(stream, "\n");
   }
   lists.rows = true;
   start_declaration(writer);
-  mark_source(writer, row.source);
+  mark_source(writer, row.row_source);
   put_blanks(writer, attribute_indent);
   if (row.name_source) mark_source(writer, *row.name_source);
   put_field(writer, row.name, attribute_name_width(), least_gap);

@@ -72,7 +72,8 @@ struct attribute_row {
   std::string_view name;
   std::string_view value;    // the declared value
   std::string_view default_value;
-  std::size_t source;        // marked at the start of the row
+  std::size_t list_source;   // marked at the attribute-list declaration that the row starts
+  std::size_t row_source;    // marked at the start of the row
   // Marked before each field, where the writer knows that field's own place.
   std::optional<std::size_t> name_source;
   std::optional<std::size_t> value_source;

@@ -51,7 +51,7 @@ std::optional<std::size_t> word_place(std::size_t line, std::string_view word, s
 // One attribute row, each field marked at its word of the description line.
 void build_attrib_rec(attribute_lists& lists, const attribute_node* attribute) {
   attribute_row row{attribute->elem_name, attribute->attr_name, attribute->decl_value, attribute->default_value,
-                    attribute->source, std::nullopt, std::nullopt, std::nullopt};
+                    attribute->source, attribute->source, std::nullopt, std::nullopt, std::nullopt};
   std::size_t from = attribute->source;
   row.name_source = word_place(attribute->source, attribute->attr_name, from);
   row.value_source = word_place(attribute->source, attribute->decl_value, from);

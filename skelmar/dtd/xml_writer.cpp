@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
 #include "dtd/xml_content.h"
 #include "dtd/xml_values.h"
@@ -17,21 +18,6 @@
 #include "skelmar.h"
 
 namespace {
-
-// The columns and wrapping of the skeleton DTD: entity declarations break at a blank, comma or
-// bar in column 70 or later, with 24 blanks in front of each further line; a content model
-// breaks after a connector beyond its position 60.
-constexpr std::size_t entity_wrap = 70;
-constexpr std::size_t entity_indent = 24;
-constexpr wrap_rule entity_rule{entity_wrap, entity_indent, " ,|"};
-constexpr std::size_t wrap = 60;
-// No minimization field stands between name and content: the content starts in this column,
-// and the further lines of a long model start there too.
-constexpr std::size_t content_column = 25;
-constexpr wrap_rule model_rule{wrap + 1, content_column, ",|"};
-constexpr std::size_t attribute_indent = 25;
-constexpr long value_width = 15;
-constexpr std::size_t least_gap = 1;
 
 line_writer declaration;  // reused from declaration to declaration, so that it keeps its room
 
@@ -298,22 +284,12 @@ void collect_parameter_entities() {
 
 // ---- entity declarations ----------------------------------------------------------------------
 
-// source and value_source: where the declaration and its text come from in the description.
+// source and value_source: where the declaration and its text come from in the description. The
+// XML name may differ from the description's, so the mark covers the whole declaration.
 void put_entity_declaration(bool parameter, const std::string& name, const std::string& value, std::size_t source,
                             std::size_t value_source) {
-  start_declaration(declaration);
-  start_wrap(declaration, entity_rule);
-  mark_source(declaration, source);
-  put_piece(declaration, "<!ENTITY ");
-  if (parameter) put_piece(declaration, "% ");
-  put_piece(declaration, name);
-  // The "% " counts as part of the name column.
-  pad_field(declaration, name.size() + (parameter ? 2 : 0), static_cast<long>(tag_width) + 6, least_gap);
-  mark_source(declaration, value_source);
-  put_piece(declaration, value);
-  put_piece(declaration, " >\n");
-  end_wrap(declaration);
-  write_declaration(declaration, fd_out);
+  const entity_declaration entity{parameter, name, value, source, value_source, mark_place::keyword};
+  write_entity_declaration(declaration, entity, fd_out);
 }
 
 bool is_declared_parameter_entity(std::string_view name) {
@@ -359,7 +335,7 @@ void write_parameter_entity(parameter_entity_entry& entry) {
 }
 
 void write_xml_entity_declarations() {
-  if (element0) put_text(fd_out, "\n                <!-- ENTITIES    -->\n");
+  if (element0) write_entities_banner(fd_out);
   for (const std::string& name : percent_order)
     if (parameter_entities[name].element) write_parameter_entity(parameter_entities[name]);
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
@@ -409,18 +385,14 @@ void warn_about_exceptions(const element_node* element) {
 void write_element_declaration(const element_node* element) {
   static std::string model;  // reused from element to element, so that it keeps its room
   const std::string& name = element_names[element->name];
-  start_declaration(declaration);
-  mark_source(declaration, name_source(element));
-  put_piece(declaration, "<!ELEMENT ");
-  put_field(declaration, name, static_cast<long>(tag_width) + 6, 0);
+  start_element_declaration(declaration, name, name_source(element), mark_place::keyword);
   put_piece(declaration, " ");
   write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
   create_content_model(element, model);
   const xml_content content = convert_element_content(name, declared_content(model), xml_names);
   add_model_warnings(content, model_children(), element);
   warn_about_exceptions(element);
-  start_wrap(declaration, model_rule);
-  restart_columns(declaration);
+  start_content_model(declaration, xml_model_rule);
   put_piece(declaration, content.text);
   end_wrap(declaration);
   put_piece(declaration, " >\n");
@@ -428,8 +400,7 @@ void write_element_declaration(const element_node* element) {
 }
 
 void write_xml_elements() {
-  put_text(fd_out, "\n                <!-- ELEMENTS    -->\n");
-  put_text(fd_out, "<!--      ELEMENTS       CONTENT -->\n");
+  write_elements_banner(fd_out, false);
   for (const element_node* element = element0; element; element = element->next)
     if (is_xml_element(element)) write_element_declaration(element);
 }
@@ -455,8 +426,7 @@ attribute_places place_attribute(const attribute_node* attribute) {
 }
 
 struct attribute_writer {
-  std::string open_element;  // XML name of the element of the open attribute-list declaration
-  bool open = false;
+  attribute_lists lists;
   std::unordered_set<std::string> declared;  // element and attribute, as "element attribute"
   std::unordered_set<std::string> with_id;   // elements with an ID attribute
 };
@@ -478,34 +448,21 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
   const xml_value default_value = xml_default_value(attribute->default_value, value.text, is_default_entity);
   if (!default_value.finding.empty()) warn(places.default_value, default_value.finding);
 
-  if (!writer.open || element != writer.open_element) {
-    if (writer.open) put_text(fd_out, ">\n");
-    writer.open = true;
-    writer.open_element = element;
-    mark_stream(fd_out, attribute->source);
-    put_text(fd_out, "<!ATTLIST " + element + "\n");
-  }
-  start_declaration(declaration);
-  mark_source(declaration, places.name);
-  put_blanks(declaration, attribute_indent);
-  put_field(declaration, name, static_cast<long>(tag_width) + 5, least_gap);
-  mark_source(declaration, places.value);
-  put_field(declaration, value.text, value_width, least_gap);
-  mark_source(declaration, places.default_value);
-  put_piece(declaration, default_value.text);
-  put_piece(declaration, "\n");
-  write_declaration(declaration, fd_out);
+  // The row is marked at the attribute's name, which the XML name may differ from. An XML name
+  // is never empty, so every row stands in an attribute-list declaration.
+  write_attribute_row(writer.lists, declaration,
+                      attribute_row{element, name, value.text, default_value.text, attribute->source, places.name,
+                                    std::nullopt, places.value, places.default_value},
+                      fd_out);
 }
 
 void write_xml_attributes() {
-  put_text(fd_out, "\n");
-  put_text(fd_out, "                <!-- ATTRIBUTES  -->\n");
-  put_text(fd_out, "<!--      ELEMENT        NAME         VALUE          DEFAULT -->\n");
+  write_attributes_banner(fd_out);
   if (!attribute0) return;
   attribute_writer writer;
   for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
     write_attribute(writer, attribute);
-  if (writer.open) put_text(fd_out, ">\n");
+  end_attribute_lists(writer.lists, fd_out);
 }
 
 // ---- the whole DTD ----------------------------------------------------------------------------
@@ -531,14 +488,12 @@ bool is_plain_file_name(const std::string& name) {
 void write_xml_header() {
   put_text(fd_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   if (!element0) return;
-  put_text(fd_out, "<!-- \n");
-  put_text(fd_out, "     Skeleton XML DTD created by SKELMAR. \n\n");
-  put_text(fd_out, "     CAUTION: This DTD probably needs editing before use!!!\n");
   const std::string root = element_xml_name(element0->name);
   const std::string file = output_file_name();
+  std::string note;  // how a document names the DTD, where the names fit into a comment
   if (!root.empty() && fits_comment(root) && is_plain_file_name(file))
-    put_text(fd_out, "     A document names it with <!DOCTYPE " + root + " SYSTEM \"" + file + "\">\n");
-  put_text(fd_out, "-->\n");
+    note = "     A document names it with <!DOCTYPE " + root + " SYSTEM \"" + file + "\">\n";
+  write_caution_comment(fd_out, "XML DTD", note);
 }
 
 void warn_about_minimization() {
