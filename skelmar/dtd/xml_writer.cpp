@@ -1,471 +1,22 @@
 // The XML DTD: the description as an external DTD subset in XML 1.0 syntax, written through the
-// line writer of the skeleton DTD in its columns. What XML cannot say is written as the nearest
-// thing XML has, with a warning at the description line that said it.
-#include <algorithm>
+// DTD layout of the skeleton DTD in its columns. What XML cannot say is written as the nearest
+// thing XML has, with a warning at the description line that said it. The names, the parameter
+// entities and the three kinds of declaration have files of their own; this one runs them.
+#include "dtd/xml_writer.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "dtd/dtd_layout.h"
-#include "dtd/line_writer.h"
-#include "dtd/xml_content.h"
-#include "dtd/xml_values.h"
+#include "dtd/xml_places.h"
 #include "sections.h"
-#include "skelmar.h"
+
+line_writer xml_declaration;
+model_names xml_model_names;
 
 namespace {
-
-line_writer declaration;  // reused from declaration to declaration, so that it keeps its room
-
-// ---- warnings at their description lines --------------------------------------------------------
-
-struct xml_warning {
-  unsigned long line;    // physical line of the description file, from 1
-  unsigned long column;  // from 1
-  std::size_t order;     // warnings at one place keep the order in which they were made
-  std::string text;
-};
-
-std::vector<xml_warning> warnings;
-std::vector<std::size_t> line_starts;  // description offset of each line, made for the first warning
-
-void warn_line(unsigned long line, unsigned long column, std::string text) {
-  warnings.push_back(xml_warning{line, column, warnings.size(), std::move(text)});
-}
-
-void warn(std::size_t source, std::string text) {
-  const std::string_view bytes = description_bytes();
-  if (line_starts.empty()) {
-    line_starts.push_back(0);
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
-      line_starts.push_back(at + 1);
-  }
-  source = std::min(source, bytes.size());
-  const auto line = std::upper_bound(line_starts.begin(), line_starts.end(), source) - 1;
-  warn_line(static_cast<unsigned long>(line - line_starts.begin()) + 1,
-            static_cast<unsigned long>(source - *line) + 1, std::move(text));
-}
-
-// In line order, and within a line in column order.
-void print_warnings() {
-  std::sort(warnings.begin(), warnings.end(), [](const xml_warning& a, const xml_warning& b) {
-    if (a.line != b.line) return a.line < b.line;
-    return a.column != b.column ? a.column < b.column : a.order < b.order;
-  });
-  for (const xml_warning& each : warnings) warn_at(each.line, each.column, each.text);
-  warnings.clear();
-}
-
-// The end of the description line that source lies in, without its line end.
-std::size_t line_end(std::size_t source) {
-  const std::string_view bytes = description_bytes();
-  std::size_t end = std::min(bytes.find('\n', source), bytes.size());
-  if (end > source && bytes[end - 1] == '\r') --end;
-  return end;
-}
-
-// The place of text on the line that starts at source, searched from offset from on; the place
-// of from when the line does not hold it.
-std::size_t find_on_line(std::size_t source, std::string_view text, std::size_t from = 0) {
-  const std::string_view bytes = description_bytes();
-  const std::size_t end = line_end(source);
-  const std::size_t start = std::min(source + from, end);
-  if (text.empty()) return start;
-  const std::size_t at = bytes.substr(0, end).find(text, start);
-  return at == std::string_view::npos ? start : at;
-}
-
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// ---- names ------------------------------------------------------------------------------------
-
-std::unordered_map<std::string, std::string> element_names;  // description name, XML name
-std::unordered_set<std::string> given_names;                  // the XML element names given
-
-bool starts_with_percent(const std::string& name) { return !name.empty() && name[0] == '%'; }
-
-// The elements that the XML DTD declares: those of the skeleton DTD, "%" elements being
-// parameter entities here.
-bool is_xml_element(const element_node* element) {
-  if (element->kind == child_only_element) return false;
-  if (element->name == "#PCDATA" || element->name == "EMPTY") return false;
-  return !starts_with_percent(element->name);
-}
-
-// Description offset of an element's name: its line's text begins with the open parentheses.
-std::size_t name_source(const element_node* element) {
-  const std::size_t parens = element->cm.find_first_not_of('(');
-  return element->source + (parens == std::string::npos ? element->cm.size() : parens);
-}
-
-// The XML name of an element, given on its first use: the name itself, the nearest XML name, or
-// that with a number when another element has it already.
-const std::string& give_element_name(const std::string& name, std::size_t source) {
-  auto known = element_names.find(name);
-  if (known != element_names.end()) return known->second;
-  std::string xml = is_xml_name(name) ? name : nearest_xml_name(name);
-  const std::string nearest = xml;
-  for (int n = 2; given_names.count(xml); ++n) xml = nearest + "_" + std::to_string(n);
-  if (xml != name)
-    warn(source, quoted(name) + (nearest == name ? " is the XML name of another element" : " is not an XML name") +
-                     ": written as " + xml);
-  given_names.insert(xml);
-  return element_names.emplace(name, xml).first->second;
-}
-
-std::string give_xml_name(const std::string& name, std::size_t source) {
-  if (is_xml_name(name)) return name;
-  const std::string xml = nearest_xml_name(name);
-  warn(source, quoted(name) + " is not an XML name: written as " + xml);
-  return xml;
-}
-
-// ---- parameter entities -----------------------------------------------------------------------
-
-enum pe_state { pe_waiting, pe_converting, pe_converted };
-
-struct parameter_entity_entry {
-  const element_node* element = nullptr;  // the "%" element whose model it declares, or null
-  const entity_node* entity = nullptr;    // the declaration of the entity section, or null
-  std::string xml_name;
-  pe_state state = pe_waiting;
-  xml_content content;  // of a "%" element: its group; of an entity: its text read as a model
-  bool is_model = false;  // content.model is what the entity stands for
-  bool written = false;   // its declaration has been started
-  bool declared = false;  // its declaration is written
-};
-
-// By the name in the description, without "%" and ";". Its nodes never move, so that a
-// reference may point at an entry's model.
-std::unordered_map<std::string, parameter_entity_entry> parameter_entities;
-std::vector<std::string> percent_order;  // the "%" elements' entities, in outline order
-// General entities that an attribute default may refer to: declared, with no "<" in their text.
-std::unordered_set<std::string> general_entities;
-
-model_names xml_names;
-
-std::string entity_name_of(const std::string& percent_name) {
-  std::string name = percent_name.substr(1);
-  if (!name.empty() && name.back() == ';') name.pop_back();
-  return name;
-}
-
-bool has_children(const element_node* element) {
-  return element->next && element->next->level > element->level;
-}
-
-std::string element_xml_name(const std::string& name) {
-  auto known = element_names.find(name);
-  return known == element_names.end() ? std::string() : known->second;
-}
-
-// Where a finding of a model lies: the child line whose text holds the place, or the element's
-// own name for the model as a whole.
-std::size_t model_source(std::size_t at, const std::vector<model_child>& children, const element_node* element) {
-  if (at == whole_model) return name_source(element);
-  const model_child* holder = nullptr;
-  for (const model_child& child : children)
-    if (child.offset <= at) holder = &child;
-  if (!holder) return name_source(element);
-  const element_node* child = holder->child;
-  // The child's text in the model is its open parentheses, its name and the rest of its marks,
-  // as the line has them; past those (a default separator, a ";") lies nothing of the line.
-  const std::size_t written = std::min(at - holder->offset, child->cm.size() + child->name.size());
-  return std::min(child->source + written, line_end(child->source));
-}
-
-void add_model_warnings(const xml_content& content, const std::vector<model_child>& children,
-                        const element_node* element) {
-  for (const model_finding& finding : content.findings)
-    warn(model_source(finding.at, children, element), finding.text);
-}
-
-void convert_percent_element(parameter_entity_entry& entry) {
-  entry.state = pe_converted;
-  if (!has_children(entry.element)) return;  // its model would be the leaf's, and -G writes none
-  entry.state = pe_converting;
-  std::string model;
-  create_content_model(entry.element, model);
-  const std::vector<model_child> children = model_children();  // converting may build others
-  entry.content = convert_entity_group(entry.xml_name, declared_content(model), xml_names);
-  entry.is_model = !entry.content.text.empty();
-  add_model_warnings(entry.content, children, entry.element);
-  entry.state = pe_converted;
-}
-
-reference_target resolve_reference(const std::string& name) {
-  reference_target target;
-  auto found = parameter_entities.find(name);
-  if (found == parameter_entities.end()) return target;
-  parameter_entity_entry& entry = found->second;
-  if (entry.element) {
-    if (entry.state == pe_converting) {
-      target.recursive = true;
-      return target;
-    }
-    if (entry.state == pe_waiting) convert_percent_element(entry);
-    target.declared = entry.is_model;
-    target.expansion = entry.is_model ? &entry.content.model : nullptr;
-    return target;
-  }
-  target.declared = true;
-  target.expansion = entry.is_model ? &entry.content.model : nullptr;
-  return target;
-}
-
-// An entity of the entity section whose text is a model group of elements declared under their
-// own names stands for that group in the models that refer to it; any other text is taken as it
-// stands, and models cannot use it.
-void read_entity_model(parameter_entity_entry& entry) {
-  std::string_view text = entry.entity->text;
-  if (text.size() < 2 || text.front() != text.back()) return;
-  text = text.substr(1, text.size() - 2);
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos || text[start] != '(') return;
-  std::vector<model_finding> findings;
-  parse_model(text, findings);
-  if (!findings.empty()) return;
-  model_names own_names = xml_names;
-  own_names.element = [](const std::string& name) {
-    return element_xml_name(name) == name ? name : std::string();
-  };
-  xml_content content = convert_entity_group(entry.xml_name, text, own_names);
-  if (!content.findings.empty() || content.text.empty()) return;
-  entry.content = std::move(content);
-  entry.is_model = true;
-}
-
-// The names of the parameter entities that a literal refers to.
-std::vector<std::string> literal_references(std::string_view text) {
-  std::vector<std::string> names;
-  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
-    const std::size_t end = text.find(';', at + 1);
-    if (end == std::string_view::npos) break;
-    const std::string name(text.substr(at + 1, end - at - 1));
-    if (is_xml_name(name)) names.push_back(name);
-  }
-  return names;
-}
-
-void collect_parameter_entities() {
-  for (const element_node* element = element0; element; element = element->next) {
-    if (!starts_with_percent(element->name) || element->kind == child_only_element) continue;
-    const std::string name = entity_name_of(element->name);
-    if (parameter_entities.count(name)) continue;
-    parameter_entity_entry& entry = parameter_entities[name];
-    entry.element = element;
-    entry.xml_name = give_xml_name(name, name_source(element));
-    percent_order.push_back(name);
-  }
-  for (const entity_node* entity = entity0; entity; entity = entity->next) {
-    if (entity->type != parameter_entity) continue;
-    auto found = parameter_entities.find(entity->name);
-    if (found != parameter_entities.end()) {
-      if (has_children(found->second.element)) continue;  // left out when it is written
-      parameter_entities.erase(found);
-    }
-    parameter_entity_entry& entry = parameter_entities[entity->name];
-    entry.entity = entity;
-    entry.xml_name = give_xml_name(entity->name, entity->source);
-  }
-  for (const std::string& name : percent_order) {
-    const parameter_entity_entry& entry = parameter_entities[name];
-    if (entry.element && !has_children(entry.element))
-      warn(name_source(entry.element), entry.element->name + " has no child lines: no parameter entity %" +
-                                           entry.xml_name + "; is declared");
-  }
-  for (auto& [name, entry] : parameter_entities)
-    if (entry.entity) read_entity_model(entry);
-}
-
-// ---- entity declarations ----------------------------------------------------------------------
-
-// source and value_source: where the declaration and its text come from in the description. The
-// XML name may differ from the description's, so the mark covers the whole declaration.
-void put_entity_declaration(bool parameter, const std::string& name, const std::string& value, std::size_t source,
-                            std::size_t value_source) {
-  const entity_declaration entity{parameter, name, value, source, value_source, mark_place::keyword};
-  write_entity_declaration(declaration, entity, fd_out);
-}
-
-bool is_declared_parameter_entity(std::string_view name) {
-  auto found = parameter_entities.find(std::string(name));
-  return found != parameter_entities.end() && found->second.declared;
-}
-
-bool is_default_entity(std::string_view name) { return general_entities.count(std::string(name)) > 0; }
-
-void write_entity(const entity_node* entity, const std::string& xml_name) {
-  const xml_value value = xml_entity_value(entity->text, is_declared_parameter_entity);
-  if (!value.finding.empty()) warn(entity->text_source, value.finding);
-  put_entity_declaration(entity->type == parameter_entity, xml_name, value.text, entity->source, entity->text_source);
-  if (entity->type != parameter_entity && value.text.find('<') == std::string::npos)
-    general_entities.insert(xml_name);
-}
-
-void write_parameter_entity(parameter_entity_entry& entry);
-
-// Declares first the parameter entities that text refers to, so that each is declared before use.
-void write_references(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    auto found = parameter_entities.find(name);
-    if (found != parameter_entities.end()) write_parameter_entity(found->second);
-  }
-}
-
-void write_parameter_entity(parameter_entity_entry& entry) {
-  if (entry.written) return;
-  entry.written = true;
-  if (entry.element) {
-    if (entry.state == pe_waiting) convert_percent_element(entry);
-    if (!entry.is_model) return;
-    write_references(entry.content.references);
-    const std::size_t source = name_source(entry.element);
-    put_entity_declaration(true, entry.xml_name, "\"" + entry.content.text + "\"", source, source);
-    entry.declared = true;
-    return;
-  }
-  write_references(literal_references(entry.entity->text));
-  write_entity(entry.entity, entry.xml_name);
-  entry.declared = true;
-}
-
-void write_xml_entity_declarations() {
-  if (element0) write_entities_banner(fd_out);
-  for (const std::string& name : percent_order)
-    if (parameter_entities[name].element) write_parameter_entity(parameter_entities[name]);
-  for (const entity_node* entity = entity0; entity; entity = entity->next) {
-    if (entity->type != parameter_entity) {
-      write_references(literal_references(entity->text));
-      write_entity(entity, give_xml_name(entity->name, entity->source));
-      continue;
-    }
-    parameter_entity_entry& entry = parameter_entities[entity->name];
-    if (entry.entity == entity) {
-      write_parameter_entity(entry);
-      continue;
-    }
-    warn(entity->source, "the parameter entity %" + entity->name + "; is declared by the element " +
-                             entry.element->name + ": this declaration is left out");
-  }
-  write_declarations();
-}
-
-// ---- element declarations ---------------------------------------------------------------------
-
-void give_element_names() {
-  // Room for every name at once: growing the tables name by name rehashes them many times over.
-  std::size_t elements = 0;
-  for (const element_node* element = element0; element; element = element->next) ++elements;
-  element_names.reserve(elements);
-  given_names.reserve(elements);
-  for (const element_node* element = element0; element; element = element->next)
-    if (is_xml_element(element)) give_element_name(element->name, name_source(element));
-}
-
-void warn_about_exceptions(const element_node* element) {
-  if (element->inclusion.empty()) return;
-  const std::size_t source = line_end(element->source) -
-                             std::min(line_end(element->source) - element->source, element->inclusion.size());
-  const std::string& text = element->inclusion;
-  const bool inclusions = text[0] == '+' || text.find(" +") != std::string::npos;
-  const bool exclusions = text[0] == '-' || text.find(" -") != std::string::npos;
-  const std::string what = inclusions && exclusions ? "inclusions and exclusions"
-                           : inclusions             ? "inclusions"
-                           : exclusions             ? "exclusions"
-                                                    : "exceptions";
-  warn(source, "XML has no " + what + ": " + element->inclusion + " of " + element_names[element->name] +
-                   " is left out");
-}
-
-void write_element_declaration(const element_node* element) {
-  static std::string model;  // reused from element to element, so that it keeps its room
-  const std::string& name = element_names[element->name];
-  start_element_declaration(declaration, name, name_source(element), mark_place::keyword);
-  put_piece(declaration, " ");
-  write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
-  create_content_model(element, model);
-  const xml_content content = convert_element_content(name, declared_content(model), xml_names);
-  add_model_warnings(content, model_children(), element);
-  warn_about_exceptions(element);
-  start_content_model(declaration, xml_model_rule);
-  put_piece(declaration, content.text);
-  end_wrap(declaration);
-  put_piece(declaration, " >\n");
-  write_declaration(declaration, fd_out);
-}
-
-void write_xml_elements() {
-  write_elements_banner(fd_out, false);
-  for (const element_node* element = element0; element; element = element->next)
-    if (is_xml_element(element)) write_element_declaration(element);
-}
-
-// ---- attribute-list declarations --------------------------------------------------------------
-
-// Description offsets of the declared value and the default on the attribute's line.
-struct attribute_places {
-  std::size_t name;
-  std::size_t value;
-  std::size_t default_value;
-};
-
-attribute_places place_attribute(const attribute_node* attribute) {
-  attribute_places places{};
-  places.name = find_on_line(attribute->source, attribute->attr_name);
-  const std::size_t after_name = places.name - attribute->source + attribute->attr_name.size();
-  places.value = find_on_line(attribute->source, attribute->decl_value, after_name);
-  const std::size_t after_value = places.value - attribute->source + attribute->decl_value.size();
-  places.default_value = find_on_line(attribute->source, attribute->default_value,
-                                      places.value > places.name ? after_value : after_name);
-  return places;
-}
-
-struct attribute_writer {
-  attribute_lists lists;
-  std::unordered_set<std::string> declared;  // element and attribute, as "element attribute"
-  std::unordered_set<std::string> with_id;   // elements with an ID attribute
-};
-
-void write_attribute(attribute_writer& writer, const attribute_node* attribute) {
-  const attribute_places places = place_attribute(attribute);
-  const std::string element = give_element_name(attribute->elem_name, attribute->source);
-  const std::string name = give_xml_name(attribute->attr_name, places.name);
-  if (!writer.declared.insert(element + " " + name).second) {
-    warn(places.name, "the attribute " + name + " of " + element + " is declared already: left out");
-    return;
-  }
-  xml_value value = xml_declared_value(attribute->decl_value);
-  if (value.text == "ID" && !writer.with_id.insert(element).second) {
-    value.text = "NMTOKEN";
-    value.finding = "XML allows one ID attribute for each element: " + name + " of " + element + " is declared NMTOKEN";
-  }
-  if (!value.finding.empty()) warn(places.value, value.finding);
-  const xml_value default_value = xml_default_value(attribute->default_value, value.text, is_default_entity);
-  if (!default_value.finding.empty()) warn(places.default_value, default_value.finding);
-
-  // The row is marked at the attribute's name, which the XML name may differ from. An XML name
-  // is never empty, so every row stands in an attribute-list declaration.
-  write_attribute_row(writer.lists, declaration,
-                      attribute_row{element, name, value.text, default_value.text, attribute->source, places.name,
-                                    std::nullopt, places.value, places.default_value},
-                      fd_out);
-}
-
-void write_xml_attributes() {
-  write_attributes_banner(fd_out);
-  if (!attribute0) return;
-  attribute_writer writer;
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
-    write_attribute(writer, attribute);
-  end_attribute_lists(writer.lists, fd_out);
-}
-
-// ---- the whole DTD ----------------------------------------------------------------------------
 
 // A text that may stand in a comment: "--" may not, nor a "-" at its end.
 bool fits_comment(std::string_view text) {
@@ -498,12 +49,12 @@ void write_xml_header() {
 
 void warn_about_minimization() {
   const unsigned long line = first_minimization_line();
-  if (line) warn_line(line, 1, "XML has no tag minimization: the <MINIMIZATION> section is ignored");
+  if (line) warn_xml_line(line, 1, "XML has no tag minimization: the <MINIMIZATION> section is ignored");
 }
 
 void prepare_xml_names() {
-  xml_names.element = element_xml_name;
-  xml_names.reference = resolve_reference;
+  xml_model_names.element = element_xml_name;
+  xml_model_names.reference = resolve_reference;
   give_element_names();
   collect_parameter_entities();
 }
@@ -517,23 +68,20 @@ void write_xml_dtd() {
   write_xml_entity_declarations();
   write_xml_elements();
   write_xml_attributes();
-  print_warnings();
+  print_xml_warnings();
 }
 
 void write_xml_entities() {
   prepare_xml_names();
   write_xml_entity_declarations();
-  print_warnings();
+  print_xml_warnings();
 }
 
 void reset_xml_writer() {
-  declaration = line_writer{};
-  warnings.clear();
-  line_starts.clear();
-  element_names.clear();
-  given_names.clear();
-  parameter_entities.clear();
-  percent_order.clear();
-  general_entities.clear();
-  xml_names = model_names{};
+  xml_declaration = line_writer{};
+  reset_xml_places();
+  reset_xml_names();
+  reset_parameter_entities();
+  reset_entity_declarations();
+  xml_model_names = model_names{};
 }
