@@ -83,6 +83,7 @@ struct function_chars {
 struct dtd_model {
   std::string doctype_name;
   std::string sgml_declaration;          // where it came from, in words
+  bool xml = false;                      // read with the SGML declaration for XML
   bool fold_general_names = true;        // NAMECASE GENERAL YES: names written in lower case
   function_chars functions;
   std::vector<std::string> element_order;              // declaration order, name groups expanded
