@@ -595,6 +595,7 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
   model.fold_general_names = syntax ? syntax->namecaseGeneral() : true;
   state.fold_entities = syntax ? syntax->namecaseEntity() : false;
   fill_functions(syntax, model.functions);
+  model.functions.named = !model.xml;
   bool fold = model.fold_general_names;
   model.doctype_name = to_name(doctype, fold);
 

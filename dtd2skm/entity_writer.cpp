@@ -1,29 +1,10 @@
 // <ENTITIES>: the internal text entities, general and parameter, with their replacement texts.
-// A long text is continued on lines that begin with the blank it was broken at; skelmar joins
-// the lines of a text with nothing between them.
+// A long text is continued on lines that begin with the blank it was broken at (line_wrap.cpp);
+// skelmar joins the lines of a text with nothing between them.
 #include <algorithm>
 #include <string>
 
 #include "description.h"
-
-namespace {
-
-constexpr size_t continue_after = 72;  // a text line is broken at the first blank after this column
-
-void write_wrapped(const std::string& line, std::string& out) {
-  size_t column = 0;
-  for (size_t i = 0; i < line.size(); i++) {
-    if (line[i] == ' ' && column >= continue_after && i + 1 < line.size()) {
-      out += "\n";
-      column = 0;
-    }
-    out += line[i];
-    column++;
-  }
-  out += "\n";
-}
-
-}  // namespace
 
 // skelmar breaks a long entity declaration after a blank, comma or bar from column 70 on and
 // indents the next line, which puts a line end and blanks into the text. Between the tokens of
@@ -74,6 +55,6 @@ void write_entity_section(const dtd_model& model, std::string& out) {
     any = true;
     std::string line = (entity.parameter ? "%" : "") + entity.name + " " +
                        write_parameter_literal(entity.replacement, model.functions, entity.parameter);
-    write_wrapped(line, out);
+    write_text_lines(line, out);
   }
 }

@@ -8,6 +8,22 @@
 
 namespace {
 
+// XML: a record end followed by a record start is the line end of the file it was read from.
+// With `line_ends`, it is written as one, unless the next line would then be empty or begin with
+// ";" or "<", which a description line cannot.
+std::string write_xml_reference(const char_text& text, size_t& i, const function_chars& functions, bool parameter,
+                                bool line_ends) {
+  char32_t c = text[i];
+  if (c == functions.re && i + 1 < text.size() && text[i + 1] == functions.rs) {
+    i++;
+    char32_t next = i + 1 < text.size() ? text[i + 1] : U'"';
+    if (line_ends && next != functions.re && next != U';' && next != U'<') return "\n";
+    return parameter ? " " : "&#10;";
+  }
+  if (parameter && (c == functions.re || c == functions.rs || c == functions.tab)) return " ";
+  return "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+}
+
 std::string write_char_reference(char32_t c, const function_chars& functions, bool parameter) {
   // In a parameter entity the record boundaries and TABs only separate parameters: a blank does.
   if (parameter && (c == functions.re || c == functions.rs || c == functions.tab)) return " ";
@@ -19,7 +35,8 @@ std::string write_char_reference(char32_t c, const function_chars& functions, bo
 
 }  // namespace
 
-std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter) {
+std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter,
+                                    bool line_ends) {
   bool has_double = text.find(U'"') != char_text::npos;
   bool has_single = text.find(U'\'') != char_text::npos;
   char quote = has_double && !has_single ? '\'' : '"';
@@ -28,7 +45,8 @@ std::string write_parameter_literal(const char_text& text, const function_chars&
     char32_t c = text[i];
     bool starts_reference = (c == U'&' && i + 1 < text.size() && text[i + 1] == U'#') || c == U'%';
     if (c == static_cast<char32_t>(quote) || starts_reference || c < 32 || c > 126) {
-      out += write_char_reference(c, functions, parameter);
+      out += functions.named ? write_char_reference(c, functions, parameter)
+                             : write_xml_reference(text, i, functions, parameter, line_ends);
       continue;
     }
     out += static_cast<char>(c);
