@@ -377,6 +377,8 @@ void write_xml_entity_declarations() {
                              entry.element->name + ": this declaration is left out");
   }
   write_declarations();
+  // The general entities that <DECLARATIONS> declares may stand in the defaults that follow.
+  for (const std::string& name : declared_general_entities()) general_entities.insert(name);
 }
 
 // ---- element declarations ---------------------------------------------------------------------
@@ -454,6 +456,23 @@ attribute_places place_attribute(const attribute_node* attribute) {
   return places;
 }
 
+// The description's attribute line splits at blanks, so that "NOTATION (gif|png) gif" comes as
+// the declared value NOTATION and the default "(gif|png) gif": the group goes back to the
+// declared value, and the default's place moves past it.
+void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place) {
+  std::string upper = declared;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::size_t open = default_value.find_first_not_of(' ');
+  if (upper != "NOTATION" || open == std::string::npos || default_value[open] != '(') return;
+  const std::size_t close = default_value.find(')', open);
+  if (close == std::string::npos) return;
+  declared += " " + default_value.substr(open, close + 1 - open);
+  const std::size_t rest = std::min(default_value.find_first_not_of(' ', close + 1), default_value.size());
+  default_value = default_value.substr(rest);
+  default_place += rest;
+}
+
 struct attribute_writer {
   std::string open_element;  // XML name of the element of the open attribute-list declaration
   bool open = false;
@@ -469,14 +488,17 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
     warn(places.name, "the attribute " + name + " of " + element + " is declared already: left out");
     return;
   }
-  xml_value value = xml_declared_value(attribute->decl_value);
+  std::string declared = attribute->decl_value, default_text = attribute->default_value;
+  std::size_t default_place = places.default_value;
+  join_notation_group(declared, default_text, default_place);
+  xml_value value = xml_declared_value(declared);
   if (value.text == "ID" && !writer.with_id.insert(element).second) {
     value.text = "NMTOKEN";
     value.finding = "XML allows one ID attribute for each element: " + name + " of " + element + " is declared NMTOKEN";
   }
   if (!value.finding.empty()) warn(places.value, value.finding);
-  const xml_value default_value = xml_default_value(attribute->default_value, value.text, is_default_entity);
-  if (!default_value.finding.empty()) warn(places.default_value, default_value.finding);
+  const xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
+  if (!default_value.finding.empty()) warn(default_place, default_value.finding);
 
   if (!writer.open || element != writer.open_element) {
     if (writer.open) put_text(fd_out, ">\n");
@@ -491,7 +513,7 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
   put_field(declaration, name, static_cast<long>(tag_width) + 5, least_gap);
   mark_source(declaration, places.value);
   put_field(declaration, value.text, value_width, least_gap);
-  mark_source(declaration, places.default_value);
+  mark_source(declaration, default_place);
   put_piece(declaration, default_value.text);
   put_piece(declaration, "\n");
   write_declaration(declaration, fd_out);
