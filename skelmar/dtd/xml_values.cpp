@@ -306,8 +306,8 @@ std::string xml_literal_text(std::string_view text, char quote, const entity_tes
     const char* function_text = nullptr;
     if (const std::size_t length = c == '&' ? function_reference_at(text, at, function_text) : 0) {
       out += function_text;
-      what = "XML has no function character " + std::string(text.substr(at, length)) + ": written as " +
-             (*function_text ? function_text : std::string("nothing, as a record start is ignored"));
+      what = "XML has no function character references (&#RE; a line feed, &#RS; a record start, which is "
+             "ignored, &#TAB;, &#SPACE;)";
       at += length;
       continue;
     }
@@ -374,6 +374,17 @@ bool is_xml_name(std::string_view name) { return is_name_text(name, true); }
 bool is_xml_name_token(std::string_view token) { return is_name_text(token, false); }
 
 std::string nearest_xml_name(std::string_view name) { return nearest_name_text(name, true); }
+
+bool is_xml_entity_name(std::string_view name) {
+  return is_xml_name(name) && name.find(':') == std::string_view::npos;
+}
+
+std::string nearest_xml_entity_name(std::string_view name) {
+  std::string out = nearest_xml_name(name);
+  for (char& c : out)
+    if (c == ':') c = '_';
+  return out;
+}
 
 xml_value xml_declared_value(std::string_view value) {
   const std::string_view trimmed = trim_blanks(value);

@@ -138,6 +138,14 @@ std::string give_xml_name(const std::string& name, std::size_t source) {
   return xml;
 }
 
+std::string give_entity_name(const std::string& name, std::size_t source) {
+  if (is_xml_entity_name(name)) return name;
+  const std::string xml = nearest_xml_entity_name(name);
+  warn(source, quoted(name) + (is_xml_name(name) ? " is no XML entity name, which has no colon" : " is not an XML name") +
+                   ": written as " + xml);
+  return xml;
+}
+
 // ---- parameter entities -----------------------------------------------------------------------
 
 enum pe_state { pe_waiting, pe_converting, pe_converted };
@@ -272,7 +280,7 @@ void collect_parameter_entities() {
     if (parameter_entities.count(name)) continue;
     parameter_entity_entry& entry = parameter_entities[name];
     entry.element = element;
-    entry.xml_name = give_xml_name(name, name_source(element));
+    entry.xml_name = give_entity_name(name, name_source(element));
     percent_order.push_back(name);
   }
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
@@ -284,7 +292,7 @@ void collect_parameter_entities() {
     }
     parameter_entity_entry& entry = parameter_entities[entity->name];
     entry.entity = entity;
-    entry.xml_name = give_xml_name(entity->name, entity->source);
+    entry.xml_name = give_entity_name(entity->name, entity->source);
   }
   for (const std::string& name : percent_order) {
     const parameter_entity_entry& entry = parameter_entities[name];
@@ -365,7 +373,7 @@ void write_xml_entity_declarations() {
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
     if (entity->type != parameter_entity) {
       write_references(literal_references(entity->text));
-      write_entity(entity, give_xml_name(entity->name, entity->source));
+      write_entity(entity, give_entity_name(entity->name, entity->source));
       continue;
     }
     parameter_entity_entry& entry = parameter_entities[entity->name];
