@@ -105,6 +105,7 @@ class resolving_catalog : public EntityCatalog {
     id.read_as_text = decl.declType() != EntityDecl::notation && decl.dataType() != EntityDecl::ndata &&
                       decl.dataType() != EntityDecl::subdoc;
     id.is_doctype = decl.declType() == EntityDecl::doctype;
+    id.xml = log_.reading_xml;
     // The SGML Open catalog answers with the entity's own system identifier, expanded, when no
     // entry maps it: only an answer that differs from that one comes from the catalog.
     StringC answer, own;

@@ -1,6 +1,6 @@
-// The resolution of external identifiers: the SGML Open catalogs first (the parser library reads
-// them and hands in its answer), then the XML catalogs through libxml2's resolver, then the system
-// identifier as a local file. libxml2 is set to read files only, so neither a catalog nor an
+// The resolution of external identifiers: the SGML Open catalogs (the parser library reads them
+// and hands in its answer) and the XML catalogs through libxml2's resolver, the XML ones first for
+// an XML DTD, then the system identifier as a local file. libxml2 is set to read files only, so neither a catalog nor an
 // identifier ever reaches the network.
 #include "entity_resolver.h"
 
@@ -126,9 +126,14 @@ resolution resolve_identifier(const entity_identifier& id) {
   // A DOCTYPE's DTD that an XML catalog knows is an XML DTD, whichever catalog supplies it.
   std::string xml_answer;
   bool xml_asked = false;
-  if (id.is_doctype && (id.has_public || id.has_system)) {
+  if ((id.is_doctype || (id.xml && id.read_as_text)) && (id.has_public || id.has_system)) {
     xml_answer = ask_xml_catalogs(id, out.in_xml_catalog);
     xml_asked = true;
+  }
+  if (id.xml && !xml_answer.empty()) {
+    out.how = resolution::xml_catalog;
+    out.storage = xml_answer;
+    return out;
   }
   if (id.sgml_catalog_mapped) {
     out.how = resolution::sgml_catalog;
