@@ -10,9 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
 #include "dtd/xml_content.h"
 #include "dtd/xml_values.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 
