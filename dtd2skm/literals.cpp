@@ -2,6 +2,7 @@
 // entity loader takes the text from one quote character to the next one of the same kind, so
 // every character that would end the literal, start a reference or cannot stand on the line is
 // written as a character reference.
+#include <cctype>
 #include <string>
 
 #include "description.h"
@@ -33,6 +34,17 @@ std::string write_char_reference(char32_t c, const function_chars& functions, bo
   return "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
 }
 
+// XML: an "&" that starts no reference ("&name;" or "&#") cannot stand in an entity value; as a
+// character reference it gives the same replacement text.
+bool is_lone_ampersand(const char_text& text, size_t i) {
+  size_t end = i + 1;
+  while (end < text.size() && (std::isalnum(static_cast<int>(text[end] < 128 ? text[end] : 'a')) ||
+                               text[end] == U'.' || text[end] == U'-' || text[end] == U'_' || text[end] == U':'))
+    end++;
+  if (end < text.size() && text[end] == U'#' && end == i + 1) return false;
+  return end == i + 1 || end >= text.size() || text[end] != U';';
+}
+
 }  // namespace
 
 std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter,
@@ -43,7 +55,8 @@ std::string write_parameter_literal(const char_text& text, const function_chars&
   std::string out(1, quote);
   for (size_t i = 0; i < text.size(); i++) {
     char32_t c = text[i];
-    bool starts_reference = (c == U'&' && i + 1 < text.size() && text[i + 1] == U'#') || c == U'%';
+    bool starts_reference = (c == U'&' && i + 1 < text.size() && text[i + 1] == U'#') || c == U'%' ||
+                            (!functions.named && c == U'&' && is_lone_ampersand(text, i));
     if (c == static_cast<char32_t>(quote) || starts_reference || c < 32 || c > 126) {
       out += functions.named ? write_char_reference(c, functions, parameter)
                              : write_xml_reference(text, i, functions, parameter, line_ends);
