@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "generators/html_reference.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -66,6 +67,7 @@ constexpr output_type output_types[] = {
     {'Y', type_dd, false, ".sgm", write_dd, nullptr},
     {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr},
     {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr},
+    {'\0', type_html, false, ".html", write_html_reference, write_html_reference},  // --html, no letter
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
