@@ -535,17 +535,46 @@ void put_minimization(const entry& each) {
   put("</dd>");
 }
 
+struct attribute_cells {
+  std::string_view value;
+  std::string_view default_value;
+};
+
+// The declared value and the default as the DTD's reader takes them. The attribute loader knows
+// no NOTATION keyword and leaves the notation group at the start of the default; the DTD has the
+// two words side by side, and a parser reads the group as part of the declared value.
+attribute_cells cells_of(const attribute_node* attribute, std::string& joined) {
+  std::string_view value = attribute->decl_value;
+  std::string_view default_value = attribute->default_value;
+  const bool notation = value == "NOTATION" || value == "notation";
+  const std::size_t close = default_value.find(')');
+  if (!notation || default_value.empty() || default_value[0] != '(' || close == std::string_view::npos)
+    return attribute_cells{value, default_value};
+  joined = std::string(value) + " " + std::string(default_value.substr(0, close + 1));
+  default_value.remove_prefix(close + 1);
+  while (!default_value.empty() && default_value[0] == ' ') default_value.remove_prefix(1);
+  return attribute_cells{joined, default_value};
+}
+
+void put_attribute_cells(const attribute_node* attribute) {
+  std::string joined;
+  const attribute_cells cells = cells_of(attribute, joined);
+  put("<td><code>");
+  put_text_of(attribute->attr_name);
+  put("</code></td><td><code>");
+  put_model_piece(cells.value);
+  put("</code></td><td><code>");
+  put_text_of(cells.default_value);
+  put("</code></td>");
+}
+
 void put_attributes(const std::vector<const attribute_node*>& attributes) {
   put("<table class=\"attributes\"><thead><tr><th>Name</th><th>Declared value</th><th>Default</th></tr></thead>"
       "<tbody>");
   for (const attribute_node* attribute : attributes) {
-    put("<tr><td><code>");
-    put_text_of(attribute->attr_name);
-    put("</code></td><td><code>");
-    put_model_piece(attribute->decl_value);
-    put("</code></td><td><code>");
-    put_text_of(attribute->default_value);
-    put("</code></td></tr>");
+    put("<tr>");
+    put_attribute_cells(attribute);
+    put("</tr>");
   }
   put("</tbody></table>");
 }
@@ -824,13 +853,9 @@ void put_declarations() {
     for (const attribute_node* attribute : stray_attributes) {
       put("<tr><td><code>");
       put_text_of(attribute->elem_name);
-      put("</code></td><td><code>");
-      put_text_of(attribute->attr_name);
-      put("</code></td><td><code>");
-      put_model_piece(attribute->decl_value);
-      put("</code></td><td><code>");
-      put_text_of(attribute->default_value);
-      put("</code></td></tr>");
+      put("</code></td>");
+      put_attribute_cells(attribute);
+      put("</tr>");
     }
     put("</tbody></table>");
   }
