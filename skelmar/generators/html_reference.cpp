@@ -4,6 +4,7 @@
 // model builder; the comment lines above an element come from the description's bytes, which the
 // reader keeps whole.
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dtd/xml_watch.h"
 #include "generators/html_reference.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -163,6 +165,12 @@ std::string give_id(const char* prefix, std::string_view name) {
 
 // ---- what the DTD declares --------------------------------------------------------------------
 
+struct attribute_row {  // an attribute definition as the DTD declares it
+  std::string name;
+  std::string value;
+  std::string default_value;
+};
+
 struct entry {  // an element the DTD declares, or the group of a "%" element
   const element_node* record = nullptr;
   bool group = false;
@@ -175,7 +183,7 @@ struct entry {  // an element the DTD declares, or the group of a "%" element
   std::vector<std::size_t> parents;  // entries whose models name it (groups: that refer to it)
   std::vector<std::size_t> included_in;
   std::vector<std::size_t> excluded_from;
-  std::vector<const attribute_node*> attributes;
+  std::vector<attribute_row> attributes;
   bool unfolded = false;  // drawn with its children in the outline tree
   bool in_tree = false;   // drawn in the outline tree, unfolded or as a link
   std::size_t stamp = static_cast<std::size_t>(-1);  // the last entry that listed it as a parent
@@ -183,8 +191,67 @@ struct entry {  // an element the DTD declares, or the group of a "%" element
 
 std::vector<entry> entries;
 std::unordered_map<std::string, std::size_t> element_entries;  // folded name, entry
+// With --xml: the description's name of each element entry, for the models of groups, which the
+// outline writes with those names.
+std::unordered_map<std::string, std::size_t> described_entries;
 std::unordered_map<std::string, std::size_t> group_entries;    // entity name, entry
-std::vector<const attribute_node*> stray_attributes;  // of names that the DTD declares no element for
+struct stray_row {  // an attribute list for a name that the DTD declares no element for
+  std::string element;
+  attribute_row row;
+};
+std::vector<stray_row> stray_attributes;
+
+// ---- what the XML DTD declares ----------------------------------------------------------------
+
+struct xml_element {
+  std::string name;
+  std::string content;
+};
+
+std::unordered_map<const element_node*, xml_element> xml_elements;  // by the declaring record
+std::vector<stray_row> xml_attributes;  // in the order written, by the element's XML name
+
+void watch_element(const element_node* record, const std::string& name, const std::string& content) {
+  xml_elements[record] = xml_element{name, content};
+}
+
+void watch_attribute(const attribute_node*, const std::string& element, const std::string& name,
+                     const std::string& value, const std::string& default_value) {
+  xml_attributes.push_back(stray_row{element, attribute_row{name, value, default_value}});
+}
+
+constexpr xml_declaration_watcher reference_watcher{watch_element, watch_attribute};
+
+// While the XML DTD writer runs for the reference: its text goes to memory and is dropped, and
+// what it declares goes to the watcher. Undone however the run ends, a fatal error included.
+class xml_dtd_watch {
+ public:
+  xml_dtd_watch() : saved(fd_out), sink(open_memstream(&text, &size)) {
+    if (!sink) fatal(stdout, 1, "Could not malloc() - out of memory\n");
+    fd_out = sink;
+    xml_watcher = &reference_watcher;
+  }
+  ~xml_dtd_watch() {
+    xml_watcher = nullptr;
+    fd_out = saved;
+    std::fclose(sink);
+    std::free(text);
+  }
+  xml_dtd_watch(const xml_dtd_watch&) = delete;
+  xml_dtd_watch& operator=(const xml_dtd_watch&) = delete;
+
+ private:
+  std::FILE* saved;
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* sink;
+};
+
+// The XML DTD writer, run as --xml runs it (its warnings included), for its names and contents.
+void read_xml_declarations() {
+  xml_dtd_watch watch;
+  write_xml_dtd();
+}
 
 const std::string doctype_name = "%doctype;";
 
@@ -225,10 +292,11 @@ void read_group(entry& each) {
   const entity_node* entity = find_parameter_entity(each.name);
   const bool outline = has_children(element);
   std::string outline_content = built_content(element);  // with -G this writes the entity file
-  if (outline && (entity_file || !entity)) {
+  if (outline && (entity_file || xml_output || !entity)) {
     each.content = outline_content;
-    each.declared_by = entity_file ? "entity.ent (-G), which dtdmerge copies into the DTD"
-                                   : "no declaration in the DTD: skelmar -G writes it to entity.ent";
+    each.declared_by = xml_output    ? "the XML DTD, as a parameter entity"
+                       : entity_file ? "entity.ent (-G), which dtdmerge copies into the DTD"
+                                     : "no declaration in the DTD: skelmar -G writes it to entity.ent";
   } else if (entity) {
     std::string_view text = entity->text;
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
@@ -254,7 +322,17 @@ void collect_entries() {
     if (!declares_element(element)) continue;
     entry each;
     each.record = element;
-    if (element != element0 && is_percent(element->name) && element->name != doctype_name) {
+    auto xml = xml_elements.find(element);
+    if (xml_output && xml != xml_elements.end()) {
+      each.name = xml->second.name;
+      each.id = give_id("el-", each.name);
+      each.content = xml->second.content;
+      read_model(each);
+      element_entries.emplace(each.name, entries.size());
+      described_entries.emplace(element->name, entries.size());
+    } else if (xml_output && !is_percent(element->name)) {
+      continue;
+    } else if (element != element0 && is_percent(element->name) && element->name != doctype_name) {
       each.group = true;
       each.name = entity_name_of(element->name);
       if (group_entries.count(each.name)) continue;
@@ -272,9 +350,13 @@ void collect_entries() {
   }
 }
 
+// The entry of an element name of a model; with --xml the XML name, or the description's.
 const entry* find_element(std::string_view name) {
   auto found = element_entries.find(fold_name(name));
-  return found == element_entries.end() ? nullptr : &entries[found->second];
+  if (found != element_entries.end()) return &entries[found->second];
+  if (!xml_output) return nullptr;
+  found = described_entries.find(std::string(name));
+  return found == described_entries.end() ? nullptr : &entries[found->second];
 }
 
 const entry* find_group(const std::string& name) {
@@ -287,8 +369,7 @@ const entry* find_group(const std::string& name) {
 // The elements that a model names, in order, and the groups it refers to.
 void model_names(const particle& p, std::vector<std::size_t>& names, std::vector<std::size_t>& groups) {
   if (p.kind == particle_kind::name) {
-    auto found = element_entries.find(fold_name(p.name));
-    if (found != element_entries.end()) names.push_back(found->second);
+    if (const entry* found = find_element(p.name)) names.push_back(static_cast<std::size_t>(found - entries.data()));
   } else if (p.kind == particle_kind::reference) {
     auto found = group_entries.find(p.name);
     if (found != group_entries.end()) groups.push_back(found->second);
@@ -373,21 +454,30 @@ void list_exceptions(std::size_t owner) {
   }
 }
 
+attribute_row row_of(const attribute_node* attribute);
+
+void add_attribute(const std::string& element, attribute_row row) {
+  auto found = element_entries.find(fold_name(element));
+  if (found == element_entries.end())
+    stray_attributes.push_back(stray_row{element, std::move(row)});
+  else
+    entries[found->second].attributes.push_back(std::move(row));
+}
+
 void collect_attributes() {
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
-    auto found = element_entries.find(fold_name(attribute->elem_name));
-    if (found == element_entries.end())
-      stray_attributes.push_back(attribute);
-    else
-      entries[found->second].attributes.push_back(attribute);
+  if (xml_output) {
+    for (stray_row& each : xml_attributes) add_attribute(each.element, std::move(each.row));
+    return;
   }
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
+    add_attribute(attribute->elem_name, row_of(attribute));
 }
 
 void relate_entries() {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].group) continue;
     list_as_parent(i);
-    if (!entries[i].record->inclusion.empty()) list_exceptions(i);
+    if (!xml_output && !entries[i].record->inclusion.empty()) list_exceptions(i);
   }
   collect_attributes();
 }
@@ -535,43 +625,34 @@ void put_minimization(const entry& each) {
   put("</dd>");
 }
 
-struct attribute_cells {
-  std::string_view value;
-  std::string_view default_value;
-};
-
-// The declared value and the default as the DTD's reader takes them. The attribute loader knows
-// no NOTATION keyword and leaves the notation group at the start of the default; the DTD has the
-// two words side by side, and a parser reads the group as part of the declared value.
-attribute_cells cells_of(const attribute_node* attribute, std::string& joined) {
-  std::string_view value = attribute->decl_value;
-  std::string_view default_value = attribute->default_value;
-  const bool notation = value == "NOTATION" || value == "notation";
-  const std::size_t close = default_value.find(')');
-  if (!notation || default_value.empty() || default_value[0] != '(' || close == std::string_view::npos)
-    return attribute_cells{value, default_value};
-  joined = std::string(value) + " " + std::string(default_value.substr(0, close + 1));
-  default_value.remove_prefix(close + 1);
-  while (!default_value.empty() && default_value[0] == ' ') default_value.remove_prefix(1);
-  return attribute_cells{joined, default_value};
+// The attribute loader knows no NOTATION keyword and leaves the notation group at the start of
+// the default; the DTD has the two words side by side, and a parser reads the group as part of
+// the declared value, as the row shows it.
+attribute_row row_of(const attribute_node* attribute) {
+  attribute_row row{attribute->attr_name, attribute->decl_value, attribute->default_value};
+  const bool notation = row.value == "NOTATION" || row.value == "notation";
+  const std::size_t close = row.default_value.find(')');
+  if (!notation || row.default_value.empty() || row.default_value[0] != '(' || close == std::string::npos) return row;
+  row.value += " " + row.default_value.substr(0, close + 1);
+  const std::size_t rest = row.default_value.find_first_not_of(' ', close + 1);
+  row.default_value = rest == std::string::npos ? std::string() : row.default_value.substr(rest);
+  return row;
 }
 
-void put_attribute_cells(const attribute_node* attribute) {
-  std::string joined;
-  const attribute_cells cells = cells_of(attribute, joined);
+void put_attribute_cells(const attribute_row& row) {
   put("<td><code>");
-  put_text_of(attribute->attr_name);
+  put_text_of(row.name);
   put("</code></td><td><code>");
-  put_model_piece(cells.value);
+  put_model_piece(row.value);
   put("</code></td><td><code>");
-  put_text_of(cells.default_value);
+  put_text_of(row.default_value);
   put("</code></td>");
 }
 
-void put_attributes(const std::vector<const attribute_node*>& attributes) {
+void put_attributes(const std::vector<attribute_row>& attributes) {
   put("<table class=\"attributes\"><thead><tr><th>Name</th><th>Declared value</th><th>Default</th></tr></thead>"
       "<tbody>");
-  for (const attribute_node* attribute : attributes) {
+  for (const attribute_row& attribute : attributes) {
     put("<tr>");
     put_attribute_cells(attribute);
     put("</tr>");
@@ -600,7 +681,7 @@ void put_content(const entry& each, const diagram_links& links) {
   } else {
     put_text_of(each.content.empty() ? "(none)" : each.content);
   }
-  if (!each.group && !each.record->inclusion.empty()) {
+  if (!each.group && !xml_output && !each.record->inclusion.empty()) {
     put(" ");
     put_exceptions(each.record->inclusion);
   }
@@ -634,7 +715,7 @@ void put_section(const entry& each, const diagram_links& links) {
     put("</dd></dl></section>\n");
     return;
   }
-  if (!each.record->inclusion.empty()) {
+  if (!xml_output && !each.record->inclusion.empty()) {
     put("<dt>Exceptions</dt><dd class=\"exceptions\"><code>");
     put_exceptions(each.record->inclusion);
     put("</code></dd>");
@@ -850,11 +931,11 @@ void put_declarations() {
     put("<p>Attribute lists the DTD declares for names that it declares no element for:</p>"
         "<table class=\"attributes stray\"><thead><tr><th>Element</th><th>Name</th><th>Declared value</th>"
         "<th>Default</th></tr></thead><tbody>");
-    for (const attribute_node* attribute : stray_attributes) {
+    for (const stray_row& attribute : stray_attributes) {
       put("<tr><td><code>");
-      put_text_of(attribute->elem_name);
+      put_text_of(attribute.element);
       put("</code></td>");
-      put_attribute_cells(attribute);
+      put_attribute_cells(attribute.row);
       put("</tr>");
     }
     put("</tbody></table>");
@@ -896,7 +977,7 @@ void put_header(const std::string& document) {
 }
 
 void put_page() {
-  const std::string document = element0 ? element0->name : "";
+  const std::string document = entries.empty() ? std::string() : entries.front().name;
   put_head(document);
   put_header(document);
   put("<div class=\"page\">\n<nav class=\"side\" aria-label=\"Outline\"><details class=\"outline\" open>"
@@ -925,6 +1006,9 @@ void put_page() {
 void reset_reference() {
   entries.clear();
   element_entries.clear();
+  described_entries.clear();
+  xml_elements.clear();
+  xml_attributes.clear();
   group_entries.clear();
   stray_attributes.clear();
   given_ids.clear();
@@ -937,6 +1021,7 @@ void reset_reference() {
 void write_html_reference() {
   reset_reference();
   description_utf8 = is_utf8(description_bytes());
+  if (xml_output) read_xml_declarations();
   collect_entries();
   relate_entries();
   put_page();
