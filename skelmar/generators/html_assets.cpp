@@ -97,9 +97,12 @@ header.top{position:static;border:0;background:none;padding:0 0 .5rem}
 form.find,#search-results,nav.side{display:none}
 .page{display:block}
 main{padding:0}
-section.element,section.group{break-inside:auto}
-h2,h3,dl.facts{break-after:avoid}
-.diagram-box{overflow:visible}
+section.element,section.group{break-inside:auto;padding:.6rem 0}
+h2,h3{break-after:avoid}
+dl.facts{grid-template-columns:9rem minmax(0,1fr);gap:.1rem 1rem}
+dd{margin:0}
+.diagram-box{overflow:visible;break-inside:avoid}
+tr{break-inside:avoid}
 svg.diagram{max-width:100%;height:auto}
 a{text-decoration:none}
 }

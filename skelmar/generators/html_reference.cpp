@@ -660,16 +660,23 @@ void put_attributes(const std::vector<attribute_row>& attributes) {
   put("</tbody></table>");
 }
 
+// The comment lines as paragraphs: a line holding only ";" ends one.
 void put_comments(const element_node* element) {
   const std::vector<std::string_view> lines = comments_above(element->source);
   if (lines.empty()) return;
-  put("<div class=\"comments\">");
+  put("<div class=\"comments\"><p>");
+  bool empty_paragraph = true;
   for (std::string_view line : lines) {
-    put("<p>");
+    if (line.find_first_not_of(' ') == std::string_view::npos) {
+      if (!empty_paragraph) put("</p><p>");
+      empty_paragraph = true;
+      continue;
+    }
+    if (!empty_paragraph) put("\n");
     put_text_of(line);
-    put("</p>");
+    empty_paragraph = false;
   }
-  put("</div>");
+  put("</p></div>");
 }
 
 void put_content(const entry& each, const diagram_links& links) {
