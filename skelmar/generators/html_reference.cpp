@@ -861,7 +861,7 @@ void put_entity_row(const std::string& id, const std::string& name, bool paramet
   if (parameter)
     if (const entry* group = find_group(name)) put(" " + link_to(*group));
   put("</td><td><code>");
-  put_model_piece(text);
+  put_text_of(text);
   put("</code></td><td>");
   put(source);
   put("</td></tr>");
@@ -913,7 +913,7 @@ void put_index() {
       put("\"><td><code>");
       put_text_of(notation.name);
       put("</code></td><td><code>");
-      put_model_piece(notation.text);
+      put_text_of(notation.text);
       put("</code></td></tr>");
     }
     put("</tbody></table>");
