@@ -31,8 +31,11 @@ constexpr double legend_height = 22;
 // A choice of more members than this stands in columns, as many as fit this width.
 constexpr std::size_t rows_of_a_column = 8;
 constexpr double widest_columns = 760;
-// References to groups are drawn with their model inside, down to this depth.
+// References to groups are drawn with their model inside, down to this depth, while the diagram
+// has fewer shapes than this; further references are boxes that link to their group's section.
+// Groups that refer to groups many times over would otherwise multiply the diagram.
 constexpr std::size_t deepest_expansion = 8;
+constexpr std::size_t most_shapes = 3000;
 
 enum class shape { box, frame };
 
@@ -55,6 +58,7 @@ struct layout_state {
   const diagram_links& links;
   std::vector<std::string> expanding;  // the group references being drawn, outermost first
   bool marks[3] = {false, false, false};  // ?, * and + were used
+  std::size_t shapes = 0;  // boxes and frames measured so far
 };
 
 constexpr char mark_chars[] = {'?', '*', '+'};
@@ -82,6 +86,7 @@ const char* connector_caption(char connector) {
 
 laid make_box(layout_state& state, const particle& p, std::string label, std::string href, std::string css) {
   laid box;
+  ++state.shapes;
   box.source = &p;
   box.label = std::move(label);
   box.href = std::move(href);
@@ -125,7 +130,7 @@ laid measure_reference(layout_state& state, const particle& p) {
   const std::string label = "%" + p.name + ";";
   const particle* model = state.links.group_model(p.name);
   const bool drawn = std::find(state.expanding.begin(), state.expanding.end(), p.name) != state.expanding.end();
-  if (!model || drawn || state.expanding.size() >= deepest_expansion)
+  if (!model || drawn || state.expanding.size() >= deepest_expansion || state.shapes >= most_shapes)
     return make_box(state, p, label, state.links.group_href(p.name), "r");
   laid frame;
   frame.source = &p;
@@ -156,6 +161,7 @@ laid measure(layout_state& state, const particle& p) {
   // A group of one member that says nothing of its own is drawn as that member.
   if (p.members.size() == 1 && !p.occurrence) return measure(state, p.members[0]);
   laid frame;
+  ++state.shapes;
   frame.source = &p;
   frame.kind = shape::frame;
   frame.label = connector_caption(p.members.size() > 1 ? p.connector : 0);
@@ -254,7 +260,7 @@ const char* keyword_meaning(std::string_view keyword) {
 
 void draw_diagram(std::string& out, const particle* model, std::string_view keyword, std::string_view label,
                   const diagram_links& links) {
-  layout_state state{links, {}, {}};
+  layout_state state{links, {}, {}, 0};
   particle keyword_particle;
   laid top;
   std::string meaning;
