@@ -74,7 +74,8 @@ svg.diagram rect.r{fill:var(--ref);stroke:var(--ref-line)}
 table{border-collapse:collapse;font-size:.92rem;max-width:100%}
 th,td{border:1px solid var(--line);padding:.2rem .6rem;text-align:left;vertical-align:top}
 th{background:var(--panel);font-weight:600}
-td code{overflow-wrap:anywhere}
+td code{overflow-wrap:break-word}
+.table-box{overflow-x:auto;max-width:100%}
 .none{color:var(--muted);margin:.2rem 0}
 #index .columns{display:block;columns:12rem}
 #index .columns li{overflow:hidden;text-overflow:ellipsis}

@@ -650,14 +650,14 @@ void put_attribute_cells(const attribute_row& row) {
 }
 
 void put_attributes(const std::vector<attribute_row>& attributes) {
-  put("<table class=\"attributes\"><thead><tr><th>Name</th><th>Declared value</th><th>Default</th></tr></thead>"
-      "<tbody>");
+  put("<div class=\"table-box\"><table class=\"attributes\"><thead><tr><th>Name</th><th>Declared value</th>"
+      "<th>Default</th></tr></thead><tbody>");
   for (const attribute_row& attribute : attributes) {
     put("<tr>");
     put_attribute_cells(attribute);
     put("</tr>");
   }
-  put("</tbody></table>");
+  put("</tbody></table></div>");
 }
 
 // The comment lines as paragraphs: a line holding only ";" ends one.
@@ -881,7 +881,9 @@ void put_index() {
   for (const entry* each : sorted) put("<li>" + link_to(*each) + "</li>");
   put("</ul>");
   put("<h3 id=\"entities\">Entities</h3>");
-  put("<table class=\"entities\"><thead><tr><th>Name</th><th>Text</th><th>Declared in</th></tr></thead><tbody>");
+  const std::size_t table_start = page.size();
+  put("<div class=\"table-box\"><table class=\"entities\"><thead><tr><th>Name</th><th>Text</th>"
+      "<th>Declared in</th></tr></thead><tbody>");
   bool any = false;
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
     const bool parameter = entity->type == parameter_entity;
@@ -901,12 +903,17 @@ void put_index() {
     const std::string notation = declared_after(line.text, "<!NOTATION", parameter);
     if (!notation.empty()) notations.push_back(declared_name{notation, line.text, false});
   }
-  put("</tbody></table>");
-  if (!any) put("<p class=\"none\">none</p>");
+  put("</tbody></table></div>");
+  if (!any) {
+    page.resize(table_start);
+    put("<p class=\"none\">none</p>");
+  }
   put("<h3 id=\"notations\">Notations</h3>");
-  if (notations.empty()) put("<p class=\"none\">none</p>");
-  else {
-    put("<table class=\"notations\"><thead><tr><th>Name</th><th>Declaration</th></tr></thead><tbody>");
+  if (notations.empty()) {
+    put("<p class=\"none\">none</p>");
+  } else {
+    put("<div class=\"table-box\"><table class=\"notations\"><thead><tr><th>Name</th><th>Declaration</th>"
+        "</tr></thead><tbody>");
     for (const declared_name& notation : notations) {
       put("<tr id=\"");
       put_text_of(give_id("not-", notation.name));
@@ -916,7 +923,7 @@ void put_index() {
       put_text_of(notation.text);
       put("</code></td></tr>");
     }
-    put("</tbody></table>");
+    put("</tbody></table></div>");
   }
   put("</section>\n");
 }
@@ -936,8 +943,8 @@ void put_declarations() {
   }
   if (!stray_attributes.empty()) {
     put("<p>Attribute lists the DTD declares for names that it declares no element for:</p>"
-        "<table class=\"attributes stray\"><thead><tr><th>Element</th><th>Name</th><th>Declared value</th>"
-        "<th>Default</th></tr></thead><tbody>");
+        "<div class=\"table-box\"><table class=\"attributes stray\"><thead><tr><th>Element</th><th>Name</th>"
+        "<th>Declared value</th><th>Default</th></tr></thead><tbody>");
     for (const stray_row& attribute : stray_attributes) {
       put("<tr><td><code>");
       put_text_of(attribute.element);
@@ -945,7 +952,7 @@ void put_declarations() {
       put_attribute_cells(attribute.row);
       put("</tr>");
     }
-    put("</tbody></table>");
+    put("</tbody></table></div>");
   }
   put("</section>\n");
 }
