@@ -406,8 +406,9 @@ void list_as_parent(std::size_t parent) {
   }
 }
 
+// Inside an exception group, what ends a name: a "-" or "+" is part of one there ("x-ref").
 bool is_name_character(char c) {
-  return c != ' ' && c != '(' && c != ')' && c != '|' && c != ',' && c != '&' && c != '+' && c != '-' && c != '\t';
+  return c != ' ' && c != '(' && c != ')' && c != '|' && c != ',' && c != '&' && c != '\t';
 }
 
 struct exception_name {  // a name in an element's exceptions
