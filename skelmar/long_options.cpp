@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "generators/html_reference.h"
 #include "project_version.h"
 #include "skelmar.h"

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "functions.h"
 #include "safe_output.h"
 #include "skelmar.h"
 

@@ -10,10 +10,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
 #include "dtd/xml_content.h"
 #include "dtd/xml_values.h"
 #include "dtd/xml_watch.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

@@ -13,7 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/xml_watch.h"
+#include "functions.h"
 #include "generators/html_reference.h"
 #include "sections.h"
 #include "skelmar.h"
