@@ -10,6 +10,7 @@
 #include "check/check.h"
 #include "diagnostics.h"
 #include "functions.h"
+#include "generators/html_reference.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -71,6 +72,8 @@ constexpr output_type output_types[] = {
     {'Y', type_dd, false, ".sgm", write_dd, nullptr, nullptr, nullptr},
     {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
     {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
+    {'\0', type_html, false, ".html", write_html_reference, write_html_reference, add_sgml_dtd_findings,
+     add_xml_dtd_findings},  // --html, no letter: checked as the DTD it describes
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
