@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <utility>
 
-long long NR = 0;
-
 namespace {
+
+long long NR = 0;  // the input lines handed out so far in this run, for the messages
 
 constexpr std::size_t block_capacity = 256 * 1024;
 // Reads go to a place in the block at a multiple of this: reading into memory that is not so
