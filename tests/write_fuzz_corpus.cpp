@@ -15,7 +15,8 @@
 // its file operands and standard input joined in the order of the command line. A seed of 40
 // bytes or more (after the header) also gives "<case>-short-reads", read 7 bytes at a time. The
 // seeds no case can make (kept_dtdmerge_seeds) are left as they are; every other file in the two
-// folders is removed first.
+// folders is removed first. The kept seed of lines at the limit also gives
+// "line_limit_edges-byte-reads", read one byte at a time as from a pipe that is written slowly.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -66,6 +67,10 @@ const std::set<std::string> kept_dtdmerge_seeds = {
 
 constexpr std::size_t short_reads_from = 40;  // bytes after the header
 constexpr unsigned char short_read_size = 7;
+
+// Lines of up to 19000 bytes that arrive a byte at a time: the reader must go on from where it
+// stopped in an unfinished line, not look at the line again after every read.
+const std::string byte_reads_from = "line_limit_edges";
 
 bool is_type_letter(char c) { return std::string("ADKWXYZ").find(c) != std::string::npos; }
 
@@ -241,6 +246,17 @@ void write_dtdmerge_seeds(const fs::path& folder, const std::string& name, const
   write_seed(folder / (name + "-short-reads"), std::string(reinterpret_cast<char*>(header), 4) + body);
 }
 
+// The seed byte_reads_from (kept) with the same settings and operands, read one byte at a time.
+void write_byte_reads_seed(const fs::path& folder) {
+  std::string seed = run_program_test::read_file(folder / byte_reads_from);
+  if (seed.size() < 4) {
+    std::cerr << "write_fuzz_corpus: the kept seed " << byte_reads_from << " is missing\n";
+    std::exit(1);
+  }
+  seed[1] = static_cast<char>((static_cast<unsigned char>(seed[1]) & 0xC0) | 1);
+  write_seed(folder / (byte_reads_from + "-byte-reads"), seed);
+}
+
 void empty_folder(const fs::path& folder, const std::set<std::string>& kept) {
   fs::create_directories(folder);
   for (const auto& entry : fs::directory_iterator(folder))
@@ -260,6 +276,7 @@ int main(int argc, char** argv) {
   const fs::path dtdmerge_folder = fs::path(argv[3]) / "dtdmerge";
   empty_folder(skelmar_folder, {});
   empty_folder(dtdmerge_folder, kept_dtdmerge_seeds);
+  write_byte_reads_seed(dtdmerge_folder);
 
   std::vector<fs::path> case_paths;
   for (const auto& entry : fs::recursive_directory_iterator(cases_dir))
