@@ -2,21 +2,23 @@
 // targets from the golden cases and the bundled examples (scripts/rebuild-fuzz-corpus runs it).
 //
 // skelmar (CORPUS_DIR/skelmar): a seed is one byte choosing an option set of fuzz/skelmar_fuzz.cpp
-// and the description file after it. Each case whose input file is one of its files gives the seed
-// "<case>-NN" behind the set of its output type (NN its number), and a second one behind the set
-// that shares most option letters with its command line, when one shares any; both among the sets
-// with the same long options as the command line (of those the sets have: --xml and --tree; the
-// others, such as --check, count for nothing). Each example
+// and the description file after it. Each skelmar case whose input file is one of its files gives
+// the seed "<case>-NN" behind the set of its output type (NN its number), and a second one behind
+// the set that shares most option letters with its command line, when one shares any; both among
+// the sets with the same long options as the command line (of those the sets have: --xml and
+// --tree; the others, such as --check, count for nothing). Each example
 // gives "example_<name>-NN" behind every option set, so that no set is without seeds.
 //
 // dtdmerge (CORPUS_DIR/dtdmerge): a seed is the four-byte header of fuzz/dtdmerge_fuzz.cpp, the
-// entity file and the input. Each case gives "<case>": the FS, RS and ORS assignments on its
-// command line that the target can choose, "entity.ent" when the case has that file, and as input
-// its file operands and standard input joined in the order of the command line. A seed of 40
+// entity file and the input. Each dtdmerge case gives "<case>": the FS, RS and ORS assignments on
+// its command line that the target can choose, "entity.ent" when the case has that file, and as
+// input its file operands and standard input joined in the order of the command line. A seed of 40
 // bytes or more (after the header) also gives "<case>-short-reads", read 7 bytes at a time. The
 // seeds no case can make (kept_dtdmerge_seeds) are left as they are; every other file in the two
 // folders is removed first. The kept seed of lines at the limit also gives
 // "line_limit_edges-byte-reads", read one byte at a time as from a pipe that is written slowly.
+//
+// The cases of dtd2skm, which reads DTDs with the SGML parser, give no seeds.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -292,8 +294,9 @@ int main(int argc, char** argv) {
     const golden_case c = case_file::parse_case(path, cases_dir);
     if (c.program == "dtdmerge") {
       write_dtdmerge_seeds(dtdmerge_folder, name, c);
-    } else if (const std::string* description = find_file(c, input_name(c.args))) {
-      write_skelmar_seeds(skelmar_folder, name, *description, choose_option_sets(c.args));
+    } else if (c.program == "skelmar") {
+      if (const std::string* description = find_file(c, input_name(c.args)))
+        write_skelmar_seeds(skelmar_folder, name, *description, choose_option_sets(c.args));
     }
   }
 
