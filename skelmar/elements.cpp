@@ -2,8 +2,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "description_limits.h"
+#include "diagnostics.h"
+#include "functions.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"
@@ -229,7 +232,7 @@ void load_element0() {
 
 }  // namespace
 
-void reserve_elements(std::size_t lines) { element_index.reserve(lines); }
+void reserve_elements(std::size_t lines) { element_index.make_room(lines); }
 
 element_node* lookup_element(std::string_view name) { return element_index.find(name); }
 
@@ -260,6 +263,20 @@ void load_element() {
   if (!quiet)
     report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
            name);
+}
+
+// Sets each element's after: the first record that follows its descendants, null for the last
+// ones. The model builder steps over the descendants of a child with it.
+void link_subtrees() {
+  std::vector<element_node*> open;
+  for (element_node* element = element0; element; element = element->next) {
+    while (!open.empty() && open.back()->level >= element->level) {
+      open.back()->after = element;
+      open.pop_back();
+    }
+    open.push_back(element);
+  }
+  for (element_node* element : open) element->after = nullptr;
 }
 
 void reset_elements() {

@@ -1,3 +1,4 @@
+#include "functions.h"
 #include "program_main.h"
 #include "safe_output.h"
 #include "skelmar.h"

@@ -1,11 +1,14 @@
 // How a run ends: the one helper that stops it with a message, and the writing of plain texts
-// and diagnostics.
+// and diagnostics to the console.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <langinfo.h>
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
 #include "skelmar.h"
 
 diagnostic_catcher catch_diagnostic = nullptr;
@@ -29,6 +32,15 @@ diagnostic_catcher catch_diagnostic = nullptr;
 
 void put_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool console_is_utf8() {
+  const char* old = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
 }
 
 namespace {
