@@ -7,10 +7,11 @@
 #include <string>
 
 #include "description.h"
+#include "description_limits.h"
 
 namespace {
 
-constexpr size_t reader_limit = 4095;  // skelmar's longest line piece (description_limits.h)
+constexpr size_t reader_limit = longest_line;  // skelmar's reader hands out longer lines in pieces
 constexpr size_t continue_after = 72;  // a line is broken at the first break point after this column
 constexpr size_t hard_break = 4000;    // a text without blanks is broken here
 

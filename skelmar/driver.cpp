@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "check/check.h"
+#include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "generators/html_reference.h"
@@ -24,7 +25,7 @@ std::int16_t entity_file = 0;
 std::int16_t entity_elements = 0;
 std::int16_t minimize = 0;
 std::int16_t SGML_declaration = 0;
-std::int16_t tag_width = 8;
+std::int16_t tag_width = default_tag_width;
 std::int16_t type_output = type_dtd;
 std::string minimization = " - - ";
 std::string default_separator = ",";
@@ -287,7 +288,7 @@ void write_output() {
 void reset_settings() {
   verbose = quiet = list_elem = long_names = short_ref = 0;
   entity_file = entity_elements = minimize = SGML_declaration = 0;
-  tag_width = 8;
+  tag_width = default_tag_width;
   type_output = type_dtd;
   minimization = " - - ";
   default_separator = ",";
