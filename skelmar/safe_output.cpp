@@ -1,5 +1,6 @@
 // Output files replaced whole or not at all: temporary files beside the final files, renamed over
-// them at the end of a good run, removed after a failure or by the signals that end a run.
+// them at the end of a good run, removed after a failure or by the signals that end a run; files
+// that must be written in place are held in memory until the run has succeeded.
 #include "safe_output.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -172,10 +174,14 @@ void remove_temporary(int slot) {
   temporary_live[slot] = 0;
 }
 
+// Creates the temporary; nullptr with errno set when the folder takes none.
 std::FILE* open_temporary(output_file& file) {
   const std::string pattern = folder_of(file.target) + "/.skelmar-XXXXXX";
   const int slot = find_free_slot();
-  if (slot < 0 || pattern.size() >= longest_temporary) return nullptr;
+  if (slot < 0 || pattern.size() >= longest_temporary) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
   int descriptor = -1;
   {
     signals_held held;
@@ -193,6 +199,63 @@ std::FILE* open_temporary(output_file& file) {
   remove_temporary(slot);
   file.slot = -1;
   return nullptr;
+}
+
+// ---- held files -------------------------------------------------------------------------------
+
+// The stream of a held file appends what is written to the file's held_text.
+ssize_t hold_text(void* cookie, const char* data, std::size_t size) {
+  try {
+    static_cast<std::string*>(cookie)->append(data, size);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return -1;  // the stream's error flag: the run ends with "Cannot write"
+  }
+  return static_cast<ssize_t>(size);
+}
+
+// Opens the file that was planned, and only that one, for writing without changing it.
+std::FILE* open_held(output_file& file) {
+  const int descriptor = open(file.target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || status.st_dev != file.old.st_dev ||
+      status.st_ino != file.old.st_ino) {
+    close(descriptor);
+    return nullptr;
+  }
+  file.way = output_way::held;
+  file.descriptor = descriptor;
+  file.held_text.clear();
+  std::FILE* stream = fopencookie(&file.held_text, "w", {nullptr, hold_text, nullptr, nullptr});
+  if (stream) return stream;
+  close(descriptor);
+  file.descriptor = -1;
+  return nullptr;
+}
+
+bool write_all(int descriptor, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written =
+        pwrite(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The held text over the file, the rest of a longer old file cut off, and all of it on the disk.
+bool write_held(output_file& file) {
+  signals_held held;  // an interrupt waits until the file is whole
+  bool good = write_all(file.descriptor, file.held_text);
+  good = good && ftruncate(file.descriptor, static_cast<off_t>(file.held_text.size())) == 0;
+  good = good && fsync(file.descriptor) == 0;
+  good = close(file.descriptor) == 0 && good;
+  file.descriptor = -1;
+  file.grown = false;
+  return good;
 }
 
 }  // namespace
@@ -244,23 +307,32 @@ bool same_output(const output_file& a, const output_file& b) {
 }
 
 std::FILE* open_output(output_file& file) {
-  if (file.way == output_way::replace) {
-    if (std::FILE* stream = open_temporary(file)) return stream;
-    file.way = output_way::direct;  // no temporary beside it: written in place
-  }
-  return std::fopen(file.name.c_str(), "w");
+  if (file.way != output_way::replace) return std::fopen(file.name.c_str(), "w");
+  if (std::FILE* stream = open_temporary(file)) return stream;
+  if (!file.existed) return nullptr;
+  return open_held(file);  // no temporary beside it: the file itself takes the new content
 }
 
 bool finish_output(std::FILE*& stream, output_file& file) {
   bool good = std::ferror(stream) == 0;
   good = std::fflush(stream) == 0 && good;
-  if (file.way == output_way::replace) good = fsync(fileno(stream)) == 0 && good;
+  if (file.way == output_way::replace && file.existed) good = fsync(fileno(stream)) == 0 && good;
   good = std::fclose(stream) == 0 && good;
   stream = nullptr;
   return good;
 }
 
+bool make_room_for_output(output_file& file) {
+  if (file.way != output_way::held || file.held_text.empty()) return true;
+  file.grown = true;
+  const int error = posix_fallocate(file.descriptor, 0, static_cast<off_t>(file.held_text.size()));
+  if (error == 0) return true;
+  abandon_output(file);
+  return false;
+}
+
 bool install_output(output_file& file) {
+  if (file.way == output_way::held) return write_held(file);
   if (file.way != output_way::replace || file.slot < 0) return true;
   {
     signals_held held;
@@ -273,11 +345,24 @@ bool install_output(output_file& file) {
 }
 
 void sync_output_folder(const output_file& file) {
-  if (file.way != output_way::replace) return;
+  if (file.way != output_way::replace || !file.existed) return;
   int descriptor = open(folder_of(file.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   fsync(descriptor);  // the file is whole under its name; only its lasting through a crash is unsure
   close(descriptor);
+}
+
+void abandon_output(output_file& file) {
+  if (file.slot >= 0) remove_temporary(file.slot);
+  file.slot = -1;
+  if (file.descriptor < 0) return;
+  // A growth that failed part way may have lengthened the file: its old length comes back.
+  if (file.grown && ftruncate(file.descriptor, file.old.st_size) != 0) {
+    // nothing more can be done: the old bytes themselves were never written over
+  }
+  close(file.descriptor);
+  file.descriptor = -1;
+  file.grown = false;
 }
 
 void discard_outputs() {
