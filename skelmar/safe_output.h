@@ -35,7 +35,8 @@ struct output_file {
 void open_standard_descriptors();
 
 // Looks at name without touching anything: false when it cannot be written (a missing or
-// unwritable folder, a folder, an existing file without write permission).
+// unwritable folder, a folder, an existing file without write permission, a symbolic link in a
+// sticky folder open to all that belongs neither to this user nor to the folder's owner).
 bool plan_output(const std::string& name, output_file& file);
 
 // True when the two planned outputs would be one file.

@@ -187,6 +187,7 @@ struct failure {
   bool large_input = false;  // the description is large_description()
   bool entity_file_is_a_folder = false;  // prepare put a folder in its place
   bool closed_folder = false;  // the folder takes no temporary: the files are written in place
+  bool as_root = false;        // prepare gives files to another user, which only root can do
   bool with_entity_file = false;  // set for the second run of a row
 };
 
@@ -261,13 +262,73 @@ std::vector<failure> failures() {
     f.err = "Cannot write output file.\n  book.dtd\n";
     add(f);
   }
-  const std::pair<int, const char*> signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  // The signals whose default action ends the run (SIGKILL aside): each removes the temporaries.
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},         {SIGHUP, "SIGHUP"},
+      {SIGALRM, "SIGALRM"},     {SIGUSR1, "SIGUSR1"},         {SIGUSR2, "SIGUSR2"},
+      {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},         {SIGXCPU, "SIGXCPU"},
+      {SIGPOLL, "SIGPOLL"},     {SIGPWR, "SIGPWR"},           {SIGSTKFLT, "SIGSTKFLT"},
+      {SIGRTMIN, "SIGRTMIN"},   {SIGRTMIN + 5, "SIGRTMIN_5"}, {SIGRTMAX, "SIGRTMAX"}};
   for (const auto& [signal_number, signal_name] : signals) {
     failure f;
     f.name = std::string(signal_name) + "_during_a_large_run";
     f.args = {"book"};
     f.large_input = true;
     f.signal_number = signal_number;
+    add(f);
+  }
+  // A symbolic link in a sticky folder that anyone may write, planted there by another user
+  // (nobody) and run by root: refused wherever it stands in a chain of links (the others are
+  // root's), and as a link to a folder on the way. The file it leads to is book.dtd.
+  const auto plant = [](const fs::path& link, const std::string& target, bool planted) {
+    fs::create_symlink(target, link);
+    if (planted && lchown(link.c_str(), nobody_uid(), nobody_gid()) != 0) ADD_FAILURE() << "lchown " << link;
+  };
+  for (int planted_hop = 1; planted_hop <= 3; ++planted_hop) {
+    failure f;
+    f.name =
+        "link_planted_by_another_user_at_hop_" + std::to_string(planted_hop) + "_of_3_in_a_sticky_folder";
+    f.args = {"book", "shared/one"};
+    f.prepare = [plant, planted_hop](const fs::path& work) {
+      fs::create_directory(work / "shared");
+      fs::permissions(work / "shared", fs::perms(01777));
+      plant(work / "shared" / "one", "two", planted_hop == 1);
+      plant(work / "shared" / "two", "three", planted_hop == 2);
+      plant(work / "shared" / "three", "../book.dtd", planted_hop == 3);
+    };
+    f.err = "Cannot open output file.\n  shared/one\n";
+    f.extra = {"shared", "shared/one", "shared/two", "shared/three"};
+    f.as_root = true;
+    add(f);
+  }
+  {
+    failure f;
+    f.name = "folder_link_planted_by_another_user_in_a_sticky_folder";
+    f.args = {"book", "shared/up/book.dtd"};
+    f.prepare = [plant](const fs::path& work) {
+      fs::create_directory(work / "shared");
+      fs::permissions(work / "shared", fs::perms(01777));
+      plant(work / "shared" / "up", "..", true);
+    };
+    f.err = "Cannot open output file.\n  shared/up/book.dtd\n";
+    f.extra = {"shared", "shared/up"};
+    f.as_root = true;
+    add(f);
+  }
+  {
+    failure f;
+    f.name = "entity_file_a_link_planted_by_another_user_in_a_sticky_folder";
+    f.args = {"book", "new.dtd"};
+    f.prepare = [plant](const fs::path& work) {
+      fs::create_directory(work / "kept");
+      fs::rename(work / "entity.ent", work / "kept" / "entity.ent");
+      fs::permissions(work, fs::perms(01777));
+      plant(work / "entity.ent", "kept/entity.ent", true);
+    };
+    f.err = "Cannot open entity file.\n";
+    f.extra = {"kept", "kept/entity.ent"};
+    f.as_root = true;
+    f.entity_file_only = true;
     add(f);
   }
   // A writable book.dtd and entity.ent in a folder that takes no temporary, run by a user whom
@@ -389,12 +450,14 @@ bool wait_for_open_file(pid_t pid, const fs::path& path) {
   return false;
 }
 
-// Waits until the run has made its temporary in folder.
-bool wait_for_temporary(const fs::path& folder) {
+// Waits until the run has made its temporary in folder (or count of them).
+bool wait_for_temporary(const fs::path& folder, int count = 1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
+    int found = 0;
     for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().filename().string().rfind(".skelmar-", 0) == 0) return true;
+      if (entry.path().filename().string().rfind(".skelmar-", 0) == 0) ++found;
+    if (found >= count) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return false;
@@ -405,6 +468,8 @@ class failed_run : public testing::TestWithParam<failure> {};
 TEST_P(failed_run, leaves_the_old_files_and_no_stray_file) {
   const failure& f = GetParam();
   if (f.unprivileged && !why_not_unprivileged().empty()) GTEST_SKIP() << why_not_unprivileged();
+  if (f.as_root && (geteuid() != 0 || getpwnam("nobody") == nullptr))
+    GTEST_SKIP() << "giving a link to another user (nobody) needs root";
   scratch_folder folder;
   const fs::path& work = folder.work;
   write_file(work / "book.skm", f.large_input ? large_description() : f.description);
@@ -424,6 +489,7 @@ TEST_P(failed_run, leaves_the_old_files_and_no_stray_file) {
   }
   run_result result;
   if (f.signal_number) {
+    request.limits.push_back({RLIMIT_CORE, 0});  // the signals that dump core leave no core file
     const running_program child = start_program(folder, request);
     if (f.closed_folder) {
       ASSERT_TRUE(wait_for_open_file(child.pid, work / "book.dtd")) << "book.dtd was not opened";
@@ -584,6 +650,30 @@ TEST(symbolic_link_output, to_a_missing_file_makes_the_file) {
   EXPECT_EQ(show(list_folder(g.work)), " book.dtd book.skm real real/target.dtd");
 }
 
+// Links in a sticky folder that anyone may write are followed where the kernel's rule lets them
+// be: a link of the user who runs skelmar (root), and a link of the folder's owner (nobody).
+TEST(symbolic_link_output, in_a_sticky_folder_is_followed_when_its_owner_may_be_trusted) {
+  if (geteuid() != 0 || getpwnam("nobody") == nullptr) GTEST_SKIP() << "giving a folder to nobody needs root";
+  for (bool folder_of_nobody : {false, true}) {
+    SCOPED_TRACE(folder_of_nobody ? "nobody's folder, nobody's link" : "root's link");
+    good_folder g;
+    write_file(g.work / "real" / "target.dtd", old_dtd);
+    fs::create_directory(g.work / "shared");
+    fs::permissions(g.work / "shared", fs::perms(01777));
+    fs::create_symlink("../real/target.dtd", g.work / "shared" / "out.dtd");
+    if (folder_of_nobody) {
+      hand_over(g.work / "shared");
+      if (lchown((g.work / "shared" / "out.dtd").c_str(), nobody_uid(), nobody_gid()) != 0)
+        ADD_FAILURE() << "lchown";
+    }
+    const run_result result = run_skelmar(g.folder, skelmar_request({"book", "shared/out.dtd"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(g.work / "shared" / "out.dtd"));
+    EXPECT_TRUE(same_text(read_file(g.work / "real" / "target.dtd"), book_dtd));
+    EXPECT_EQ(show(list_folder(g.work)), " book.skm real real/target.dtd shared shared/out.dtd");
+  }
+}
+
 // The replaced files keep their modes, run by an unprivileged user; a new file gets the mode
 // that the umask (022) leaves of 0666.
 TEST(permissions, are_kept_by_the_replaced_files) {
@@ -672,6 +762,62 @@ TEST(failed_run, full_disk_in_a_closed_folder_leaves_the_old_files) {
     EXPECT_TRUE(same_text(read_file(folder.work / "book.dtd"), old_dtd)) << "book.dtd";
     EXPECT_TRUE(same_text(read_file(folder.work / "entity.ent"), old_ent)) << "entity.ent";
     EXPECT_EQ(show(list_folder(folder.work)), " book.dtd book.skm entity.ent");
+  }
+}
+
+// No free inodes: the temporary cannot be made, and as the folder does not refuse new names the
+// run ends before it touches the old files (written in place they would be cut off part way).
+TEST(failed_run, no_free_inodes_leaves_the_old_files) {
+  const std::string long_old = std::string(20000, 'x') + "\n";
+  for (bool with_entity_file : {false, true}) {
+    SCOPED_TRACE(with_entity_file ? "-G" : "no -G");
+    scratch_folder folder;
+    small_file_system disk(folder.work, "size=1m,nr_inodes=16,mode=0755");
+    if (!disk.mounted) GTEST_SKIP() << disk.why_not;
+    write_file(folder.work / "book.skm", book_skm);
+    write_file(folder.work / "book.dtd", long_old);
+    write_file(folder.work / "entity.ent", old_ent);
+    std::set<std::string> names = {"book.dtd", "book.skm", "entity.ent"};
+    for (int i = 0; i < 64; ++i) {  // the inodes left are used up
+      const std::string name = "filler" + std::to_string(i);
+      if (FILE* filler = std::fopen((folder.work / name).c_str(), "w")) {
+        std::fclose(filler);
+        names.insert(name);
+      }
+    }
+    const std::vector<std::string> args =
+        with_entity_file ? std::vector<std::string>{"-G", "book"} : std::vector<std::string>{"book"};
+    const run_result result = run_skelmar(folder, skelmar_request(args));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Cannot open output file.\n  book.dtd\n");
+    EXPECT_TRUE(same_text(read_file(folder.work / "book.dtd"), long_old)) << "book.dtd";
+    EXPECT_TRUE(same_text(read_file(folder.work / "entity.ent"), old_ent)) << "entity.ent";
+    EXPECT_EQ(show(list_folder(folder.work)), show(names));
+  }
+}
+
+// SIGKILL cannot be caught: the run ends at once, the files that were there are whole (only the
+// last rename would have replaced them), and its temporaries stay behind, one for each file.
+TEST(failed_run, sigkill_leaves_the_old_files_and_its_temporaries) {
+  for (bool with_entity_file : {false, true}) {
+    SCOPED_TRACE(with_entity_file ? "-G" : "no -G");
+    scratch_folder folder;
+    write_file(folder.work / "book.skm", large_description());
+    write_file(folder.work / "book.dtd", old_dtd);
+    write_file(folder.work / "entity.ent", old_ent);
+    const std::vector<std::string> args =
+        with_entity_file ? std::vector<std::string>{"-G", "book"} : std::vector<std::string>{"book"};
+    const running_program child = start_program(folder, skelmar_request(args));
+    ASSERT_TRUE(wait_for_temporary(folder.work, with_entity_file ? 2 : 1))
+        << "the temporaries did not appear";
+    kill(child.pid, SIGKILL);
+    EXPECT_EQ(finish_skelmar(child).signal_number, SIGKILL);
+    EXPECT_TRUE(same_text(read_file(folder.work / "book.dtd"), old_dtd)) << "book.dtd";
+    EXPECT_TRUE(same_text(read_file(folder.work / "entity.ent"), old_ent)) << "entity.ent";
+    int temporaries = 0;
+    for (const std::string& name : list_folder(folder.work))
+      if (name.rfind(".skelmar-", 0) == 0) ++temporaries;
+    EXPECT_EQ(temporaries, with_entity_file ? 2 : 1);
   }
 }
 
