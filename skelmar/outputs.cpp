@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "safe_output.h"
 #include "skelmar.h"
 

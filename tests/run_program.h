@@ -94,6 +94,7 @@ struct run_request {
   std::vector<std::string> args;
   std::string stdin_path = "/dev/null";
   std::vector<std::string> env;  // NAME=VALUE, set for the run
+  std::vector<std::string> unset_env;  // NAME, removed from what the run inherits
   bool wrapped = true;           // run under GOLDEN_WRAPPER when it is set
   std::chrono::seconds patience = std::chrono::seconds(120);  // only a hang gets near it
   // What only some tests need; the defaults leave the run as above.
@@ -169,6 +170,7 @@ inline running_program start_program(const scratch_folder& folder, const run_req
     if (setrlimit(limit.resource, &value) != 0) _exit(127);
   }
   if (request.creation_mask) umask(*request.creation_mask);
+  for (const std::string& name : request.unset_env) unsetenv(name.c_str());
   for (const std::string& assignment : request.env) {
     std::size_t eq = assignment.find('=');
     setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
