@@ -1,6 +1,7 @@
 // The entity manager's catalogs: the library's SGML Open catalog manager inside, and around it a
 // catalog whose every lookup of an external identifier goes to resolve_identifier.
 #include <config.h>  // first: the library headers depend on its settings
+
 #include <CharsetInfo.h>
 #include <EntityCatalog.h>
 #include <EntityDecl.h>
@@ -10,10 +11,10 @@
 
 #include "catalog_bridge.h"
 
-#include <cstdio>
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <string>
 
@@ -88,8 +89,8 @@ class resolving_catalog : public EntityCatalog {
     return !sgml_.isNull() && sgml_->lookupChar(name, charset, messenger, result);
   }
 
-  Boolean lookup(const EntityDecl& decl, const Syntax& syntax, const CharsetInfo& charset, Messenger& messenger,
-                 StringC& result) const override {
+  Boolean lookup(const EntityDecl& decl, const Syntax& syntax, const CharsetInfo& charset,
+                 Messenger& messenger, StringC& result) const override {
     entity_identifier id;
     id.entity = entity_words(decl);
     if (const StringC* p = decl.publicIdPointer()) {
@@ -110,10 +111,10 @@ class resolving_catalog : public EntityCatalog {
     // entry maps it: only an answer that differs from that one comes from the catalog.
     StringC answer, own;
     bool answered = !sgml_.isNull() && sgml_->lookup(decl, syntax, charset, messenger, answer);
-    bool own_expanded = id.has_system && manager_ &&
-                        manager_->expandSystemId(*decl.systemIdPointer(), decl.defLocation(),
-                                                 decl.dataType() == EntityDecl::ndata, charset, nullptr, messenger,
-                                                 own);
+    bool own_expanded =
+        id.has_system && manager_ &&
+        manager_->expandSystemId(*decl.systemIdPointer(), decl.defLocation(),
+                                 decl.dataType() == EntityDecl::ndata, charset, nullptr, messenger, own);
     if (answered && !(own_expanded && answer == own)) {
       id.sgml_catalog_mapped = true;
       id.sgml_catalog_answer = to_utf8(answer);
@@ -129,12 +130,8 @@ class resolving_catalog : public EntityCatalog {
       }
     }
     switch (found.how) {
-      case resolution::sgml_catalog:
-        result = answer;
-        return true;
-      case resolution::xml_catalog:
-        result = to_storage(found.storage);
-        return true;
+      case resolution::sgml_catalog: result = answer; return true;
+      case resolution::xml_catalog: result = to_storage(found.storage); return true;
       case resolution::local_file:
         // The entity manager's own expansion names the same file, as its messages name it.
         result = own_expanded ? own : to_storage(found.storage);
@@ -144,8 +141,7 @@ class resolving_catalog : public EntityCatalog {
         if (log_.stop) log_.stop();
         result = to_storage("<LITERAL>");
         return true;
-      case resolution::passed_on:
-        break;
+      case resolution::passed_on: break;
     }
     if (answered) result = answer;
     return answered;
@@ -159,13 +155,15 @@ class resolving_catalog : public EntityCatalog {
 
 class resolving_catalog_manager : public ExtendEntityManager::CatalogManager {
  public:
-  resolving_catalog_manager(ExtendEntityManager::CatalogManager* sgml, resolver_log& log) : sgml_(sgml), log_(log) {}
+  resolving_catalog_manager(ExtendEntityManager::CatalogManager* sgml, resolver_log& log)
+      : sgml_(sgml), log_(log) {}
 
-  ConstPtr<EntityCatalog> makeCatalog(StringC& system_id, const CharsetInfo& charset, ExtendEntityManager* manager,
-                                      Messenger& messenger) const override {
+  ConstPtr<EntityCatalog> makeCatalog(StringC& system_id, const CharsetInfo& charset,
+                                      ExtendEntityManager* manager, Messenger& messenger) const override {
     return new resolving_catalog(sgml_->makeCatalog(system_id, charset, manager, messenger), manager, log_);
   }
-  Boolean mapCatalog(ParsedSystemId& system_id, ExtendEntityManager* manager, Messenger& messenger) const override {
+  Boolean mapCatalog(ParsedSystemId& system_id, ExtendEntityManager* manager,
+                     Messenger& messenger) const override {
     return sgml_->mapCatalog(system_id, manager, messenger);
   }
 

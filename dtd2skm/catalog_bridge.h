@@ -12,8 +12,8 @@
 struct resolver_log {
   std::vector<std::string> failures;  // one message per identifier that resolves to nothing
   bool doctype_in_xml_catalog = false;
-  bool reading_xml = false;           // the run reads the DTD with the XML declaration
-  std::function<void()> stop;         // ends the parser run: after a failure, or to read as XML
+  bool reading_xml = false;    // the run reads the DTD with the XML declaration
+  std::function<void()> stop;  // ends the parser run: after a failure, or to read as XML
   void clear() {
     failures.clear();
     doctype_in_xml_catalog = false;
@@ -27,9 +27,8 @@ std::string storage_file(const OpenSP::Location& location);
 // `must_exist` of them must exist) and, when SP_USE_DOCUMENT_CATALOG does not say no, the
 // "catalog" beside the document, as the library's front end reads them; every lookup ends in
 // resolve_identifier.
-OpenSP::ExtendEntityManager::CatalogManager* make_resolving_catalogs(const std::vector<std::string>& catalog_files,
-                                                                     size_t must_exist,
-                                                                     const OpenSP::CharsetInfo& charset,
-                                                                     resolver_log& log);
+OpenSP::ExtendEntityManager::CatalogManager* make_resolving_catalogs(
+    const std::vector<std::string>& catalog_files, size_t must_exist, const OpenSP::CharsetInfo& charset,
+    resolver_log& log);
 
 #endif

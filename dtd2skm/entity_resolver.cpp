@@ -1,7 +1,7 @@
 // The resolution of external identifiers: the SGML Open catalogs (the parser library reads them
 // and hands in its answer) and the XML catalogs through libxml2's resolver, the XML ones first for
-// an XML DTD, then the system identifier as a local file. libxml2 is set to read files only, so neither a catalog nor an
-// identifier ever reaches the network.
+// an XML DTD, then the system identifier as a local file. libxml2 is set to read files only, so neither a
+// catalog nor an identifier ever reaches the network.
 #include "entity_resolver.h"
 
 #include <cctype>
@@ -56,8 +56,8 @@ bool is_xml_catalog(const std::string& file) {
 // "scheme:" in front, as a URI has it; a Windows-like "c:" is no scheme here either.
 std::string uri_scheme(const std::string& id) {
   size_t i = 0;
-  while (i < id.size() && (std::isalnum(static_cast<unsigned char>(id[i])) || id[i] == '+' || id[i] == '-' ||
-                           id[i] == '.'))
+  while (i < id.size() &&
+         (std::isalnum(static_cast<unsigned char>(id[i])) || id[i] == '+' || id[i] == '-' || id[i] == '.'))
     i++;
   if (i < 2 || i >= id.size() || id[i] != ':' || !std::isalpha(static_cast<unsigned char>(id[0]))) return "";
   std::string scheme = id.substr(0, i);
@@ -70,7 +70,8 @@ std::string file_uri_path(const std::string& uri) {
   if (uri_scheme(uri) != "file") return "";
   xmlURIPtr parsed = xmlParseURI(uri.c_str());
   std::string path;
-  if (parsed && parsed->path && (!parsed->server || !*parsed->server || std::strcmp(parsed->server, "localhost") == 0))
+  if (parsed && parsed->path &&
+      (!parsed->server || !*parsed->server || std::strcmp(parsed->server, "localhost") == 0))
     path = parsed->path;
   if (parsed) xmlFreeURI(parsed);
   return path;

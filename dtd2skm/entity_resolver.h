@@ -1,7 +1,7 @@
 // What an external identifier of a DTD resolves to: an SGML Open catalog's answer, an XML
 // catalog's (libxml2's resolver; first for an XML DTD, as XML tools read those), a local file, or
-// nothing, which is an error naming the identifier. The network is never used. resolve_identifier is the one place that decides; the
-// parser library's entity manager asks it through catalog_bridge.h.
+// nothing, which is an error naming the identifier. The network is never used. resolve_identifier is the one
+// place that decides; the parser library's entity manager asks it through catalog_bridge.h.
 #ifndef DTD2SKM_ENTITY_RESOLVER_H
 #define DTD2SKM_ENTITY_RESOLVER_H
 
@@ -9,15 +9,15 @@
 #include <vector>
 
 struct entity_identifier {
-  std::string entity;          // how a message names it: "%name", "name", "the DTD of doctype"
+  std::string entity;  // how a message names it: "%name", "name", "the DTD of doctype"
   bool has_public = false;
   std::string public_id;
   bool has_system = false;
   std::string system_id;
-  std::string base_folder;     // the folder of the file whose declaration holds the identifier
-  bool read_as_text = true;    // false for data entities and notations, which are never opened
-  bool is_doctype = false;     // the external subset that a DOCTYPE declaration names
-  bool xml = false;            // read as XML: the XML catalogs come before the SGML Open ones
+  std::string base_folder;   // the folder of the file whose declaration holds the identifier
+  bool read_as_text = true;  // false for data entities and notations, which are never opened
+  bool is_doctype = false;   // the external subset that a DOCTYPE declaration names
+  bool xml = false;          // read as XML: the XML catalogs come before the SGML Open ones
   bool sgml_catalog_mapped = false;
   std::string sgml_catalog_answer;  // a system identifier for the entity manager
 };

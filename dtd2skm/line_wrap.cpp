@@ -12,8 +12,8 @@
 namespace {
 
 constexpr size_t reader_limit = longest_line;  // skelmar's reader hands out longer lines in pieces
-constexpr size_t continue_after = 72;  // a line is broken at the first break point after this column
-constexpr size_t hard_break = 4000;    // a text without blanks is broken here
+constexpr size_t continue_after = 72;          // a line is broken at the first break point after this column
+constexpr size_t hard_break = 4000;            // a text without blanks is broken here
 
 // A continuation line that begins with ";" is a comment, one that begins with "<" could be read
 // as a section line: a break in the middle of a text never leaves one.
@@ -72,6 +72,8 @@ void write_declaration_lines(const std::string& declaration, const std::string& 
   longest = std::max(longest, column);
   out += wrapped + "\n";
   if (longest >= reader_limit)
-    write_note(subject, "a line of " + std::to_string(longest) + " characters that has no place to break: skelmar's "
-                        "reader cuts it at " + std::to_string(reader_limit));
+    write_note(subject, "a line of " + std::to_string(longest) +
+                            " characters that has no place to break: skelmar's "
+                            "reader cuts it at " +
+                            std::to_string(reader_limit));
 }

@@ -22,11 +22,14 @@ struct folder {
     path = mkdtemp(name);
     write("main.dtd", "<!ELEMENT a (#PCDATA)>\n");
     write("part.ent", "<!ENTITY b \"c\">\n");
-    write("empty.xml", "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>\n");
+    write("empty.xml",
+          "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>\n");
     write("catalog.xml",
           "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
-          "  <public publicId=\"-//Test//DTD Main//EN\" uri=\"file://" + path + "/main.dtd\"/>\n"
-          "  <system systemId=\"http://example.invalid/main.dtd\" uri=\"main.dtd\"/>\n</catalog>\n");
+          "  <public publicId=\"-//Test//DTD Main//EN\" uri=\"file://" +
+              path +
+              "/main.dtd\"/>\n"
+              "  <system systemId=\"http://example.invalid/main.dtd\" uri=\"main.dtd\"/>\n</catalog>\n");
     write("sgml.cat", "PUBLIC \"-//Test//DTD Main//EN\" \"main.dtd\"\n");
     setenv("XML_CATALOG_FILES", (path + "/empty.xml").c_str(), 1);
   }
@@ -121,7 +124,8 @@ TEST(entity_resolver, local_files_and_identifiers_that_resolve_to_nothing) {
   }
   const resolution remote = resolve_identifier(system_id("http://example.invalid/part.ent"));
   EXPECT_EQ(remote.message,
-            "cannot resolve the parameter entity %p (SYSTEM \"http://example.invalid/part.ent\"): no catalog maps it "
+            "cannot resolve the parameter entity %p (SYSTEM \"http://example.invalid/part.ent\"): no catalog "
+            "maps it "
             "and it names no local file (the network is not used)");
 
   entity_identifier public_only;
@@ -130,7 +134,8 @@ TEST(entity_resolver, local_files_and_identifiers_that_resolve_to_nothing) {
   public_only.public_id = "-//Test//ENTITIES Nowhere//EN";
   EXPECT_EQ(resolve_identifier(public_only).how, resolution::unresolved);
   EXPECT_EQ(resolve_identifier(public_only).message,
-            "cannot resolve the entity e (PUBLIC \"-//Test//ENTITIES Nowhere//EN\"): no catalog maps it and it names "
+            "cannot resolve the entity e (PUBLIC \"-//Test//ENTITIES Nowhere//EN\"): no catalog maps it and "
+            "it names "
             "no local file (the network is not used)");
 
   // A data entity or a notation is never read: its identifier is only named.

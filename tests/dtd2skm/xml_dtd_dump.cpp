@@ -26,8 +26,10 @@ std::string quoted(const xmlChar* s) {
   std::string out = "\"";
   for (const char c : text(s)) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '"' || c == '\\') out += "\\x" + std::to_string(u) + ";";
-    else out += c;
+    if (u < 32 || c == '"' || c == '\\')
+      out += "\\x" + std::to_string(u) + ";";
+    else
+      out += c;
   }
   return out + "\"";
 }
@@ -109,7 +111,8 @@ std::string write(const particle& p) {
     out = p.name;
   } else {
     out = "(";
-    for (size_t i = 0; i < p.members.size(); i++) out += (i ? std::string(1, p.connector) : "") + write(p.members[i]);
+    for (size_t i = 0; i < p.members.size(); i++)
+      out += (i ? std::string(1, p.connector) : "") + write(p.members[i]);
     out += ")";
   }
   if (p.occur) out += p.occur;
@@ -162,8 +165,8 @@ const char* default_type(xmlAttributeDefault d) {
 }
 
 std::string attribute_line(const xmlAttribute* a) {
-  std::string out = "ATTLIST " + text(a->elem) + " " + (a->prefix ? text(a->prefix) + ":" : "") + text(a->name) +
-                    " " + attribute_type(a->atype);
+  std::string out = "ATTLIST " + text(a->elem) + " " + (a->prefix ? text(a->prefix) + ":" : "") +
+                    text(a->name) + " " + attribute_type(a->atype);
   if (a->tree) {
     out += "(";
     for (const xmlEnumeration* v = a->tree; v; v = v->next) out += text(v->name) + (v->next ? "|" : "");
@@ -203,14 +206,12 @@ std::string entity_line(const xmlEntity* e) {
       e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
   std::string out = std::string("ENTITY ") + (parameter ? "% " : "") + text(e->name);
   switch (e->etype) {
-    case XML_INTERNAL_GENERAL_ENTITY:
-      return out + " " + quoted(e->content);
+    case XML_INTERNAL_GENERAL_ENTITY: return out + " " + quoted(e->content);
     case XML_INTERNAL_PARAMETER_ENTITY: {
       std::string content = blank_form(text(e->content));
       return out + " " + quoted(reinterpret_cast<const xmlChar*>(content.c_str()));
     }
-    default:
-      break;
+    default: break;
   }
   if (e->ExternalID) out += " PUBLIC " + quoted(e->ExternalID);
   if (e->SystemID) out += " SYSTEM " + quoted(e->SystemID);
@@ -239,7 +240,8 @@ int main(int argc, char** argv) {
       case XML_ATTRIBUTE_DECL: lines.push_back(attribute_line(reinterpret_cast<xmlAttribute*>(node))); break;
       case XML_ENTITY_DECL: {
         const xmlEntity* e = reinterpret_cast<xmlEntity*>(node);
-        if (!is_predefined(text(e->name)) || e->etype != XML_INTERNAL_GENERAL_ENTITY) lines.push_back(entity_line(e));
+        if (!is_predefined(text(e->name)) || e->etype != XML_INTERNAL_GENERAL_ENTITY)
+          lines.push_back(entity_line(e));
         break;
       }
       default: break;
@@ -247,15 +249,16 @@ int main(int argc, char** argv) {
   }
   // Notations are kept in a table of their own.
   if (auto* notations = static_cast<xmlNotationTablePtr>(dtd->notations)) {
-    xmlHashScan(notations,
-                [](void* payload, void* data, const xmlChar*) {
-                  auto* n = static_cast<xmlNotation*>(payload);
-                  std::string line = "NOTATION " + text(n->name);
-                  if (n->PublicID) line += " PUBLIC " + quoted(n->PublicID);
-                  if (n->SystemID) line += " SYSTEM " + quoted(n->SystemID);
-                  static_cast<std::vector<std::string>*>(data)->push_back(line);
-                },
-                &lines);
+    xmlHashScan(
+        notations,
+        [](void* payload, void* data, const xmlChar*) {
+          auto* n = static_cast<xmlNotation*>(payload);
+          std::string line = "NOTATION " + text(n->name);
+          if (n->PublicID) line += " PUBLIC " + quoted(n->PublicID);
+          if (n->SystemID) line += " SYSTEM " + quoted(n->SystemID);
+          static_cast<std::vector<std::string>*>(data)->push_back(line);
+        },
+        &lines);
   }
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
