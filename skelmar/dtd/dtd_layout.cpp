@@ -1,6 +1,7 @@
 // The layout of the DTD writers: columns, banners and the declarations they share.
 #include "dtd/dtd_layout.h"
 
+#include "diagnostics.h"
 #include "skelmar.h"
 
 long declared_name_width() { return static_cast<long>(tag_width) + static_cast<long>(declared_name_room); }

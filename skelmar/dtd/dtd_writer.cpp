@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

@@ -1,6 +1,7 @@
 // The attribute-list declarations of the XML DTD: names, declared values and defaults mapped to
 // what XML allows, an attribute given twice and a second ID left out or changed, with warnings at
 // the words of the attribute's line.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -30,6 +31,23 @@ attribute_places place_attribute(const attribute_node* attribute) {
   return places;
 }
 
+// The description's attribute line splits at blanks, so that "NOTATION (gif|png) gif" comes as
+// the declared value NOTATION and the default "(gif|png) gif": the group goes back to the
+// declared value, and the default's place moves past it.
+void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place) {
+  std::string upper = declared;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::size_t open = default_value.find_first_not_of(' ');
+  if (upper != "NOTATION" || open == std::string::npos || default_value[open] != '(') return;
+  const std::size_t close = default_value.find(')', open);
+  if (close == std::string::npos) return;
+  declared += " " + default_value.substr(open, close + 1 - open);
+  const std::size_t rest = std::min(default_value.find_first_not_of(' ', close + 1), default_value.size());
+  default_value = default_value.substr(rest);
+  default_place += rest;
+}
+
 struct attribute_writer {
   attribute_lists lists;
   std::unordered_set<std::string> declared;  // element and attribute, as "element attribute"
@@ -44,20 +62,24 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
     warn_xml(places.name, "the attribute " + name + " of " + element + " is declared already: left out");
     return;
   }
-  xml_value value = xml_declared_value(attribute->decl_value);
+  std::string declared = attribute->decl_value, default_text = attribute->default_value;
+  std::size_t default_place = places.default_value;
+  join_notation_group(declared, default_text, default_place);
+  xml_value value = xml_declared_value(declared);
   if (value.text == "ID" && !writer.with_id.insert(element).second) {
     value.text = "NMTOKEN";
     value.finding = "XML allows one ID attribute for each element: " + name + " of " + element + " is declared NMTOKEN";
   }
   if (!value.finding.empty()) warn_xml(places.value, value.finding);
-  const xml_value default_value = xml_default_value(attribute->default_value, value.text, is_default_entity);
-  if (!default_value.finding.empty()) warn_xml(places.default_value, default_value.finding);
+  const xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
+  if (!default_value.finding.empty()) warn_xml(default_place, default_value.finding);
+  if (xml_watcher) xml_watcher->attribute(attribute, element, name, value.text, default_value.text);
 
   // The row is marked at the attribute's name, which the XML name may differ from. An XML name
   // is never empty, so every row stands in an attribute-list declaration.
   write_attribute_row(writer.lists, xml_declaration,
                       attribute_row{element, name, value.text, default_value.text, attribute->source, places.name,
-                                    std::nullopt, places.value, places.default_value},
+                                    std::nullopt, places.value, default_place},
                       fd_out);
 }
 

@@ -35,6 +35,7 @@ void write_element_declaration(const element_node* element) {
   const xml_content content = convert_element_content(name, declared_content(model), xml_model_names);
   add_model_warnings(content, model_children(), element);
   warn_about_exceptions(element);
+  if (xml_watcher) xml_watcher->element(element, name, content.text);
   start_content_model(declaration, xml_model_rule);
   put_piece(declaration, content.text);
   end_wrap(declaration);

@@ -83,7 +83,7 @@ void write_xml_entity_declarations() {
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
     if (entity->type != parameter_entity) {
       write_references(literal_references(entity->text));
-      write_entity(entity, give_xml_name(entity->name, entity->source));
+      write_entity(entity, give_entity_name(entity->name, entity->source));
       continue;
     }
     parameter_entity_entry& entry = parameter_entity_named(entity->name);
@@ -95,6 +95,8 @@ void write_xml_entity_declarations() {
                                  entry.element->name + ": this declaration is left out");
   }
   write_declarations();
+  // The general entities that <DECLARATIONS> declares may stand in the defaults that follow.
+  for (const std::string& name : declared_general_entities()) general_entities.insert(name);
 }
 
 bool is_default_entity(std::string_view name) { return general_entities.count(std::string(name)) > 0; }

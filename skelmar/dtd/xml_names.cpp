@@ -42,11 +42,6 @@ bool is_xml_element(const element_node* element) {
   return !starts_with_percent(element->name);
 }
 
-std::size_t name_source(const element_node* element) {
-  const std::size_t parens = element->cm.find_first_not_of('(');
-  return element->source + (parens == std::string::npos ? element->cm.size() : parens);
-}
-
 const std::string& give_element_name(const std::string& name, std::size_t source) {
   auto known = element_names.find(name);
   if (known != element_names.end()) return known->second;
@@ -64,6 +59,14 @@ std::string give_xml_name(const std::string& name, std::size_t source) {
   if (is_xml_name(name)) return name;
   const std::string xml = nearest_xml_name(name);
   warn_xml(source, quoted(name) + " is not an XML name: written as " + xml);
+  return xml;
+}
+
+std::string give_entity_name(const std::string& name, std::size_t source) {
+  if (is_xml_entity_name(name)) return name;
+  const std::string xml = nearest_xml_entity_name(name);
+  warn_xml(source, quoted(name) + (is_xml_name(name) ? " is no XML entity name, which has no colon" : " is not an XML name") +
+                       ": written as " + xml);
   return xml;
 }
 

@@ -91,7 +91,7 @@ void collect_parameter_entities() {
     if (parameter_entities.count(name)) continue;
     parameter_entity_entry& entry = parameter_entities[name];
     entry.element = element;
-    entry.xml_name = give_xml_name(name, name_source(element));
+    entry.xml_name = give_entity_name(name, name_source(element));
     percent_order.push_back(name);
   }
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
@@ -103,7 +103,7 @@ void collect_parameter_entities() {
     }
     parameter_entity_entry& entry = parameter_entities[entity->name];
     entry.entity = entity;
-    entry.xml_name = give_xml_name(entity->name, entity->source);
+    entry.xml_name = give_entity_name(entity->name, entity->source);
   }
   for (const std::string& name : percent_order) {
     const parameter_entity_entry& entry = parameter_entities[name];

@@ -11,8 +11,10 @@
 
 #include "dtd/dtd_layout.h"
 #include "dtd/xml_places.h"
+#include "dtd/xml_watch.h"
 #include "sections.h"
 
+const xml_declaration_watcher* xml_watcher = nullptr;
 line_writer xml_declaration;
 model_names xml_model_names;
 

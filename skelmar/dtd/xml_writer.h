@@ -11,6 +11,10 @@
 
 #include "dtd/line_writer.h"
 #include "dtd/xml_content.h"
+#include "diagnostics.h"
+#include "dtd/xml_watch.h"
+#include "functions.h"
+#include "places.h"
 #include "skelmar.h"
 
 // ---- the whole DTD (xml_writer.cpp) -----------------------------------------------------------
@@ -24,13 +28,13 @@ bool starts_with_percent(const std::string& name);
 // The elements that the XML DTD declares: those of the skeleton DTD, "%" elements being
 // parameter entities here.
 bool is_xml_element(const element_node* element);
-// Description offset of an element's name: its line's text begins with the open parentheses.
-std::size_t name_source(const element_node* element);
 // The XML name of an element, given on its first use: the name itself, the nearest XML name, or
 // that with a number when another element has it already.
 const std::string& give_element_name(const std::string& name, std::size_t source);
 // The name itself, or the nearest XML name with a warning at source.
 std::string give_xml_name(const std::string& name, std::size_t source);
+// The XML name of an entity: an XML name without a colon.
+std::string give_entity_name(const std::string& name, std::size_t source);
 void give_element_names();  // to every element that the XML DTD declares, in outline order
 // The XML name given to an element; empty when none was.
 std::string element_xml_name(const std::string& name);
