@@ -1,45 +1,29 @@
 // <ENTITIES>: the internal text entities, general and parameter, with their replacement texts.
-// A long text is continued on lines that begin with the blank it was broken at; skelmar joins
-// the lines of a text with nothing between them.
+// A long text is continued on lines that begin with the blank it was broken at (line_wrap.cpp);
+// skelmar joins the lines of a text with nothing between them.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "description.h"
+#include "description_limits.h"
 
-namespace {
+// Where skelmar starts the text after a short name: behind "<!ENTITY " and the name column at the
+// default tag width.
+constexpr size_t entity_text_column = std::string_view("<!ENTITY ").size() + default_tag_width + declared_name_room;
 
-constexpr size_t continue_after = 72;  // a text line is broken at the first blank after this column
-
-void write_wrapped(const std::string& line, std::string& out) {
-  size_t column = 0;
-  for (size_t i = 0; i < line.size(); i++) {
-    if (line[i] == ' ' && column >= continue_after && i + 1 < line.size()) {
-      out += "\n";
-      column = 0;
-    }
-    out += line[i];
-    column++;
-  }
-  out += "\n";
-}
-
-}  // namespace
-
-// skelmar breaks a long entity declaration after a blank, comma or bar from column 70 on and
-// indents the next line, which puts a line end and blanks into the text. Between the tokens of
-// a declaration that changes nothing, but the text of a general entity, or a literal inside a
-// parameter entity, would change: such an entity is written in <DECLARATIONS>, which skelmar
-// copies unchanged.
-constexpr size_t entity_wrap_column = 70;
-constexpr size_t entity_text_column = 23;  // where skelmar starts the text after a short name
-
+// skelmar breaks a long entity declaration after a blank, comma or bar from column entity_wrap
+// on and indents the next line, which puts a line end and blanks into the text. Between the
+// tokens of a declaration that changes nothing, but the text of a general entity, or a literal
+// inside a parameter entity, would change: such an entity is written in <DECLARATIONS>, which
+// skelmar copies unchanged.
 bool skelmar_keeps_text(const entity_decl& entity, const function_chars& functions) {
   if (entity.parameter && entity.replacement.find_first_of(U"\"'") == char_text::npos) return true;
   std::string literal = write_parameter_literal(entity.replacement, functions, false);
   size_t start = std::max(entity_text_column, std::string("<!ENTITY % ").size() + entity.name.size() + 1);
   for (size_t i = 0; i + 1 < literal.size(); i++) {
     char c = literal[i];
-    if ((c == ' ' || c == ',' || c == '|') && start + i + 1 >= entity_wrap_column) return false;
+    if ((c == ' ' || c == ',' || c == '|') && start + i + 1 >= entity_wrap) return false;
   }
   return true;
 }
@@ -74,6 +58,6 @@ void write_entity_section(const dtd_model& model, std::string& out) {
     any = true;
     std::string line = (entity.parameter ? "%" : "") + entity.name + " " +
                        write_parameter_literal(entity.replacement, model.functions, entity.parameter);
-    write_wrapped(line, out);
+    write_text_lines(line, out);
   }
 }

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "check/check.h"
+#include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
+#include "generators/html_reference.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -23,7 +25,7 @@ std::int16_t entity_file = 0;
 std::int16_t entity_elements = 0;
 std::int16_t minimize = 0;
 std::int16_t SGML_declaration = 0;
-std::int16_t tag_width = 8;
+std::int16_t tag_width = default_tag_width;
 std::int16_t type_output = type_dtd;
 std::string minimization = " - - ";
 std::string default_separator = ",";
@@ -72,6 +74,8 @@ constexpr output_type output_types[] = {
     {'Y', type_dd, false, ".sgm", write_dd, nullptr, nullptr, nullptr},
     {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
     {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
+    {'\0', type_html, false, ".html", write_html_reference, write_html_reference, add_sgml_dtd_findings,
+     add_xml_dtd_findings},  // --html, no letter: checked as the DTD it describes
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
@@ -299,7 +303,7 @@ void reset_settings() {
   delimited_options.clear();
   verbose = quiet = list_elem = long_names = short_ref = 0;
   entity_file = entity_elements = minimize = SGML_declaration = 0;
-  tag_width = 8;
+  tag_width = default_tag_width;
   type_output = type_dtd;
   minimization = " - - ";
   default_separator = ",";

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "name_index.h"
@@ -24,9 +25,6 @@ std::string record_cm;
 std::string record_spare;
 std::string line_parens;
 std::string line_spare;
-
-// Marks longer than this end the run.
-constexpr std::size_t longest_marks = 15;
 
 // The three keyword tables as one sequence, each table ending with an empty entry; a test against
 // a table accepts every entry from the table's start to the end of the sequence.

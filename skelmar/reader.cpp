@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "record_store.h"
@@ -35,9 +36,6 @@ record_store<line_node> line_nodes;  // storage of the line store, filled by cre
 line_node* line0 = nullptr;  // head of the line store (carries no text), made by load_line0
 line_node* linen = nullptr;  // tail while loading, then the next line to hand out
 std::int32_t got_eof = 0;  // set when the last stored line has been handed out
-
-// A physical line longer than this is handed out as several lines.
-constexpr std::size_t longest_line = 4095;
 
 // Room for a description whose size the system does not tell (a pipe, a file of /proc); it is
 // doubled as often as the text needs.
