@@ -60,8 +60,9 @@ void mark_reached(const std::string& text, const source_map& map, std::vector<bo
         continue;
       }
       if (text[at] != '\n') break;
-      ++at;  // a line break of the writer's own
+      ++at;  // a line break of the writer's own, with its indent; blanks around it do not count
       while (at < end && text[at] == ' ') ++at;
+      while (from < line_end && bytes[from] == ' ') reached[from++] = true;
     }
   }
 }
@@ -76,6 +77,27 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   mark_reached(written.dtd, written.dtd_map, reached);
   mark_reached(written.entities, written.entity_map, reached);
 
+  // Every entity record's quoted text is written whole, under the one mark of its opening quote:
+  // the description bytes from that quote to the closing one, over the lines it runs on, reach the
+  // DTD (a writer's wrap of a long text breaks the bytes' order, not their place).
+  for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    const std::size_t last = entity_text_end(entity);
+    for (std::size_t at = entity->text_source; at <= last && at < bytes.size(); ++at) reached[at] = true;
+  }
+  // Every attribute record makes a row; its name is the whole word of its line (a map marks the
+  // first place of the name in the line, which may be inside a longer name before it).
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
+    const std::string_view text = description_line_at(attribute->source);
+    const std::size_t line = line_start_at(attribute->source);
+    for (std::size_t at = text.find(attribute->attr_name); at != std::string_view::npos;
+         at = text.find(attribute->attr_name, at + 1)) {
+      const std::size_t end = at + attribute->attr_name.size();
+      if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) {
+        reached[line + at] = true;
+        break;
+      }
+    }
+  }
   // The children of a "%" element: with -G their model goes to the entity file as one text, which
   // its map names by the "%" element's line alone; without -G or -N they are in no model.
   std::vector<std::pair<unsigned long, std::string>> in_no_model;
@@ -96,15 +118,12 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   }
 
   // The lines over which a quoted entity text runs belong to the entity's declaration.
-  std::vector<std::pair<unsigned long, unsigned long>> spans;  // first, last line, by the entity line
-  std::vector<unsigned long> span_owner;
+  std::vector<unsigned long> owner_of(position_in_description(bytes.size()).line + 2, 0);  // by line
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
     const unsigned long first = position_in_description(entity->text_source).line;
     const unsigned long last = position_in_description(entity_text_end(entity)).line;
-    if (last > first) {
-      spans.emplace_back(first + 1, last);
-      span_owner.push_back(position_in_description(entity->source).line);
-    }
+    const unsigned long owner = position_in_description(entity->source).line;
+    for (unsigned long line = first + 1; line <= last && line < owner_of.size(); ++line) owner_of[line] = owner;
   }
   std::vector<unsigned long> lines_told;
   for (const finding& each : findings) lines_told.push_back(each.line);
@@ -117,6 +136,7 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   unsigned long marker = 0;
   bool in_minimization = false;
   bool in_declarations = false;
+  unsigned long number = 0;
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t end = line_end_at(at);
     std::size_t next = bytes.find('\n', at);
@@ -124,8 +144,8 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
     const std::string_view line = bytes.substr(at, end - at);
     const std::size_t start = at;
     at = next;
+    ++number;
     if (line.empty() || line[0] == ';') continue;
-    const unsigned long number = position_in_description(start).line;
     if (line[0] == '<') {
       const bool five = line.rfind("<ELEMENTS>", 0) == 0 || line.rfind("<ATTRIBUTES>", 0) == 0 ||
                         line.rfind("<ENTITIES>", 0) == 0 || line.rfind("<MINIMIZATION>", 0) == 0 ||
@@ -142,10 +162,7 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
       }
     }
     if (in_minimization || told(number) || told(marker)) continue;
-    unsigned long owner = 0;
-    for (std::size_t i = 0; i < spans.size(); ++i)
-      if (number >= spans[i].first && number <= spans[i].second) owner = span_owner[i];
-    if (told(owner)) continue;
+    if (told(owner_of[number])) continue;
     // An attribute block's element name reaches the DTD through the rows under it.
     const std::size_t first_word = line.find_first_not_of(' ');
     if (first_word == std::string_view::npos) continue;

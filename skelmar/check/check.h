@@ -141,6 +141,10 @@ struct judged_text {  // a DTD text reduced for a parse of the parts not judged 
 // blanked, and in the others the part at each fault (places of text). False when no declaration
 // is left to read again.
 bool judge_apart(const std::string& text, const std::vector<std::size_t>& faults, judged_text& out);
+// The reduced text as the parser reads it: without its blank lines, so that the declarations
+// blanked whole cost the parse nothing. kept_lines gets the line of the reduced text that each
+// of its lines is.
+std::string compact_text(const judged_text& judged, std::vector<unsigned long>& kept_lines);
 // The place stands in a declaration read again, outside its blanked parts.
 bool in_judged_part(const judged_text& judged, std::size_t place);
 

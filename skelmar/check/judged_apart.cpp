@@ -160,3 +160,23 @@ bool in_judged_part(const judged_text& judged, std::size_t place) {
     if (place >= from && place < to) return false;
   return true;
 }
+
+std::string compact_text(const judged_text& judged, std::vector<unsigned long>& kept_lines) {
+  std::string compact;
+  kept_lines.clear();
+  const std::string& text = judged.text;
+  unsigned long number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    ++number;
+    bool blank_line = true;
+    for (std::size_t i = at; i < end && blank_line; ++i) blank_line = text[i] == ' ' || text[i] == '\r' || text[i] == '\n';
+    if (!blank_line) {
+      compact.append(text, at, end - at);
+      kept_lines.push_back(number);
+    }
+    at = end;
+  }
+  return compact;
+}

@@ -45,6 +45,7 @@ struct data_line {
   std::size_t start;  // description offset
   std::string_view text;
   line_section section;
+  unsigned long number;  // the physical line, from 1
 };
 
 line_section section_of_marker(std::string_view line) {
@@ -64,13 +65,15 @@ std::vector<data_line> data_lines() {
   std::vector<data_line> lines;
   const std::string_view text = description_bytes();
   line_section section = in_elements;
+  unsigned long number = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = line_end_at(at);
     std::size_t next = text.find('\n', at);
     next = next == std::string_view::npos ? text.size() : next + 1;
     const std::string_view line = text.substr(at, end - at);
+    ++number;
     if (!line.empty() && line[0] != ';') {
-      lines.push_back(data_line{at, line, section});
+      lines.push_back(data_line{at, line, section, number});
       if (line[0] == '<' && !(section == in_declarations && section_of_marker(line) == after_unknown))
         section = section_of_marker(line);
     }
@@ -84,9 +87,22 @@ std::vector<data_line> data_lines() {
 const std::string_view entity_keywords[] = {"SYSTEM", "PUBLIC", "CDATA", "SDATA", "NDATA", "PI", "STARTTAG",
                                             "ENDTAG", "MS", "MD"};
 
+// The lines over which a quoted entity text runs on: text, not lines of their own.
+std::vector<bool> continued_lines(const std::vector<data_line>& lines) {
+  std::vector<bool> continued(lines.empty() ? 1 : lines.back().number + 1, false);
+  for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    const unsigned long first = line_of(entity->text_source);
+    const unsigned long last = line_of(entity_text_end(entity));
+    for (unsigned long line = first + 1; line <= last && line < continued.size(); ++line) continued[line] = true;
+  }
+  return continued;
+}
+
 void add_misplaced_declarations(std::vector<finding>& out, const std::vector<data_line>& lines) {
+  const std::vector<bool> continued = continued_lines(lines);
   for (const data_line& line : lines) {
     if (line.section == in_declarations || line.section == in_minimization) continue;
+    if (line.number < continued.size() && continued[line.number]) continue;
     if (line.text.substr(0, 2) == "<!") {
       std::string keyword(line.text.substr(2, line.text.find_first_of(" >", 2) - 2));
       const bool entities_after = line.section == in_elements || line.section == in_attributes;
@@ -145,10 +161,10 @@ void add_swallowed_lines(std::vector<finding>& out, const std::vector<data_line>
     const std::size_t last_line = line_of(entity_text_end(entity));
     if (last_line == first) continue;
     std::vector<std::string> eaten;
-    for (const data_line& line : lines) {
-      const unsigned long number = line_of(line.start);
-      if (number <= first || number > last_line) continue;
-      const std::string name = declared_name(line.text);
+    auto line = std::upper_bound(lines.begin(), lines.end(), first,
+                                 [](unsigned long number, const data_line& each) { return number < each.number; });
+    for (; line != lines.end() && line->number <= last_line; ++line) {
+      const std::string name = declared_name(line->text);
       if (!name.empty()) eaten.push_back(quoted(name));
     }
     if (eaten.empty()) continue;

@@ -269,7 +269,10 @@ void add_judged_apart_findings(std::vector<finding>& findings, const parsed_dtd&
     if (!judge_apart(parsed.text(), faults, judged)) return;
     std::vector<sgml_message> again;
     std::string problem;
-    if (!parse_dtd_text(judged.text, again, problem)) return;
+    std::vector<unsigned long> kept_lines;
+    if (!parse_dtd_text(compact_text(judged, kept_lines), again, problem)) return;
+    for (sgml_message& message : again)  // a line of the compact text is a line of the reduced one
+      if (message.line != 0) message.line = message.line <= kept_lines.size() ? kept_lines[message.line - 1] : 0;
     const std::vector<std::size_t> starts = line_starts_of(judged.text);
     std::vector<sgml_message> found;
     for (const sgml_message& message : again) {
