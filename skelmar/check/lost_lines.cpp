@@ -185,8 +185,9 @@ bool is_content_keyword(std::string_view word) {
   return word == "EMPTY" || word == "CDATA" || word == "RCDATA" || word == "ANY" || word == "#PCDATA";
 }
 
-std::string line_text(const element_node* element) {
-  return std::string(description_line_at(element->source).substr(element->source - line_start_at(element->source)));
+// The element line's text after its indentation.
+std::string_view line_text(const element_node* element) {
+  return description_bytes().substr(element->source, line_end_at(element->source) - element->source);
 }
 
 // The records one level below element, its children.
@@ -240,7 +241,9 @@ void add_keyword_mistakes(std::vector<finding>& out, const element_node* element
 
 // An exception written without the blank before it, or without its parentheses.
 void add_exception_mistakes(std::vector<finding>& out, const element_node* element) {
-  const std::string text = line_text(element);
+  const std::string_view view = line_text(element);
+  if (view.find_first_of("+-") == std::string_view::npos) return;
+  const std::string text(view);
   const std::size_t blank = std::min(text.find(' '), text.size());
   const std::size_t name_end = std::min(text.find_first_of(" &)*,+?|", text.find_first_not_of('(')), text.size());
   for (std::size_t at = name_end; at + 1 < blank; ++at) {
