@@ -49,6 +49,7 @@ struct finding {  // one thing to tell, at its place in the description file
   unsigned long column;  // from 1
   finding_level level;
   std::string text;
+  std::size_t order = 0;  // place in its list when added: findings at one place keep that order
 };
 
 // "FILE:LINE:COL: LEVEL: TEXT\n", FILE the input name as derived and LEVEL "warning" or "error";
