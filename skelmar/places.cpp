@@ -19,16 +19,6 @@ std::vector<std::size_t> line_starts;  // offset of the first byte of each physi
 const char* starts_of = nullptr;       // the text the table was made for
 std::size_t starts_size = 0;
 
-// The table for the text now read: made again only when the reader holds another text.
-const std::vector<std::size_t>& line_starts_now() {
-  const std::string_view text = description_bytes();
-  if (starts_of == text.data() && starts_size == text.size() && !line_starts.empty()) return line_starts;
-  line_starts = line_starts_of(text);
-  starts_of = text.data();
-  starts_size = text.size();
-  return line_starts;
-}
-
 const char* level_word(finding_level level) { return level == finding_error ? "error" : "warning"; }
 
 bool comes_before(const finding& a, const finding& b) {
@@ -38,8 +28,18 @@ bool comes_before(const finding& a, const finding& b) {
 
 }  // namespace
 
+// The table for the text now read: made again only when the reader holds another text.
+const std::vector<std::size_t>& description_line_starts() {
+  const std::string_view text = description_bytes();
+  if (starts_of == text.data() && starts_size == text.size() && !line_starts.empty()) return line_starts;
+  line_starts = line_starts_of(text);
+  starts_of = text.data();
+  starts_size = text.size();
+  return line_starts;
+}
+
 text_position position_in_description(std::size_t offset) {
-  const std::vector<std::size_t>& starts = line_starts_now();
+  const std::vector<std::size_t>& starts = description_line_starts();
   offset = std::min(offset, description_bytes().size());
   const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
   const std::size_t line = static_cast<std::size_t>(after - starts.begin());
@@ -47,7 +47,7 @@ text_position position_in_description(std::size_t offset) {
 }
 
 std::size_t line_start_at(std::size_t offset) {
-  return line_starts_now()[position_in_description(offset).line - 1];
+  return description_line_starts()[position_in_description(offset).line - 1];
 }
 
 std::string_view description_line_at(std::size_t offset) {
@@ -56,7 +56,7 @@ std::string_view description_line_at(std::size_t offset) {
 }
 
 std::size_t offset_at_position(unsigned long line, unsigned long column) {
-  const std::size_t offset = offset_in_lines(line_starts_now(), line, column);
+  const std::size_t offset = offset_in_lines(description_line_starts(), line, column);
   return offset == std::string::npos ? no_source : offset;
 }
 
@@ -75,6 +75,49 @@ std::size_t offset_in_lines(const std::vector<std::size_t>& starts, unsigned lon
 std::size_t name_source(const element_node* element) {
   const std::size_t parens = element->cm.find_first_not_of('(');
   return element->source + (parens == std::string::npos ? element->cm.size() : parens);
+}
+
+namespace {
+
+bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The description offset of word as a whole word of line (whose first byte is at line_source),
+// at or after the offset from, which then moves past it; no_source when the line lacks it.
+std::size_t whole_word_place(std::string_view line, std::size_t line_source, std::string_view word,
+                             std::size_t& from) {
+  if (word.empty()) return no_source;
+  for (std::size_t at = line.find(word, from - line_source); at != std::string_view::npos;
+       at = line.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || is_field_blank(line[at - 1])) && (end == line.size() || is_field_blank(line[end]))) {
+      from = line_source + end;
+      return line_source + at;
+    }
+  }
+  return no_source;
+}
+
+}  // namespace
+
+attribute_places attribute_field_places(const attribute_node* attribute, std::size_t& from) {
+  attribute_places places{no_source, no_source, no_source};
+  const std::size_t line_source = attribute->source;
+  const std::string_view bytes = description_bytes();
+  if (line_source >= bytes.size()) return places;
+  const std::string_view line = bytes.substr(line_source, line_end_at(line_source) - line_source);
+  if (from < line_source || from > line_source + line.size()) from = line_source;
+  const bool element_line = !line.empty() && !is_field_blank(line[0]);
+  if (element_line && from == line_source) {  // the names follow the element name
+    std::size_t name_end = 0;
+    while (name_end < line.size() && !is_field_blank(line[name_end])) ++name_end;
+    from = line_source + name_end;
+  }
+  places.name = whole_word_place(line, line_source, attribute->attr_name, from);
+  if (element_line) return places;
+  std::size_t after = from;
+  places.value = whole_word_place(line, line_source, attribute->decl_value, after);
+  places.default_value = whole_word_place(line, line_source, attribute->default_value, after);
+  return places;
 }
 
 std::string format_finding(const std::string& file, unsigned long line, unsigned long column,

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+struct attribute_node;
 struct element_node;
 
 // ---- lines and columns --------------------------------------------------------------------------
@@ -24,6 +25,8 @@ struct text_position {
   unsigned long column;  // from 1
 };
 
+// The offset of the first byte of each physical line of the description, in order.
+const std::vector<std::size_t>& description_line_starts();
 // The line and column of the byte at offset; an offset past the end names the end of the text.
 text_position position_in_description(std::size_t offset);
 std::size_t line_start_at(std::size_t offset);  // offset of the first byte of its physical line
@@ -33,6 +36,17 @@ std::string_view description_line_at(std::size_t offset);  // that line, without
 std::size_t offset_at_position(unsigned long line, unsigned long column);
 // Offset of an element's name: its line's text begins with the open parentheses before it.
 std::size_t name_source(const element_node* element);
+
+struct attribute_places {  // where an attribute record's fields stand on its line, or no_source
+  std::size_t name;
+  std::size_t value;
+  std::size_t default_value;
+};
+// Each field of an attribute record as a whole word of its description line (a name inside a
+// longer one, "class" in "outputclass", is not its place). An element line names its attributes
+// one after the other and gives no declared value or default (the record's are the defaults):
+// from walks such a line; give the same variable, set to 0, for the records in list order.
+attribute_places attribute_field_places(const attribute_node* attribute, std::size_t& from);
 
 // The same for any text held in memory, such as a DTD that a parser reads: the offset of the
 // first byte of each line, and the offset of a column of a line through that table (column 0

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "description_limits.h"
 #include "diagnostics.h"
@@ -199,6 +201,49 @@ std::string_view description_bytes() { return description_text; }
 std::size_t line_end_at(std::size_t offset) {
   const std::size_t end = std::min(description_text.find('\n', offset), description_text.size());
   return text_end(offset, end);
+}
+
+namespace {
+
+// Where the stored piece of the physical line [line_start, line_end) that holds offset ends: the
+// reader cuts a line into pieces of at most longest_line bytes.
+std::size_t piece_end_at(std::size_t line_start, std::size_t line_end, std::size_t offset) {
+  const std::size_t end = line_start + ((offset - line_start) / longest_line + 1) * longest_line;
+  return std::min(end, line_end);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t source, std::size_t length) {
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  const std::string_view text = description_text;
+  if (source >= text.size()) return pieces;
+  const std::size_t before = source == 0 ? std::string_view::npos : text.rfind('\n', source - 1);
+  std::size_t line_start = before == std::string_view::npos ? 0 : before + 1;
+  std::size_t line_end = line_end_at(line_start);
+  std::size_t at = source;
+  std::size_t done = 0;
+  while (done < length) {
+    const std::size_t end = piece_end_at(line_start, line_end, at);
+    if (end > at) {
+      pieces.emplace_back(done, at);
+      done += std::min(end - at, length - done);
+    }
+    // The next stored piece: the rest of this line, or a later line; empty pieces and pieces
+    // that begin with ';' are not stored.
+    at = end;
+    for (;;) {
+      if (at >= line_end) {
+        const std::size_t next = text.find('\n', line_end);
+        if (next == std::string_view::npos) return pieces;
+        line_start = at = next + 1;
+        line_end = line_end_at(line_start);
+      }
+      if (at < line_end && text[at] != ';') break;
+      at = at < line_end ? piece_end_at(line_start, line_end, at) : line_end;
+    }
+  }
+  return pieces;
 }
 
 std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }

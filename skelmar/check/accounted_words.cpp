@@ -5,8 +5,11 @@
 // without a word. Lines of <MINIMIZATION> are judged by that section's own warnings: their words
 // become a field of a declaration, which the maps do not name.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/check.h"
@@ -17,7 +20,120 @@
 
 namespace {
 
+// The rule looks at every byte of the description and of the DTD: it compares and skips eight
+// bytes at a time where it can, and looks up no line by search.
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::uint64_t eight_at(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+constexpr std::uint64_t eight_blanks = 0x2020202020202020ULL;
+constexpr std::uint64_t eight_reached = 0x0101010101010101ULL;
+
+// How many bytes, at most n, a and b have alike from their start.
+std::size_t alike(const char* a, const char* b, std::size_t n) {
+  std::size_t k = 0;
+  while (k + 8 <= n && eight_at(a + k) == eight_at(b + k)) k += 8;
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
+
+// The first offset from at on, before end, whose byte is not one of 'one', or end.
+std::size_t first_other(const char* bytes, std::size_t at, std::size_t end, std::uint64_t eight, char one) {
+  while (at + 8 <= end && eight_at(bytes + at) == eight) at += 8;
+  while (at < end && bytes[at] == one) ++at;
+  return at;
+}
+
+// The physical lines of the description, from the places table, each found by walking on from
+// the line found last: the offsets asked for mostly go forward by a line or two.
+class line_walk {
+ public:
+  explicit line_walk(std::string_view bytes) : bytes_(bytes), starts_(description_line_starts()) {}
+
+  std::size_t count() const { return starts_.size(); }
+  std::size_t start(std::size_t line) const { return starts_[line]; }
+  // Where the text of the line ends: at its line end, or at a carriage return right before it.
+  std::size_t end(std::size_t line) const {
+    std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] - 1 : bytes_.size();
+    return end > starts_[line] && bytes_[end - 1] == '\r' ? end - 1 : end;
+  }
+  // The line, counted from 0, that holds offset.
+  std::size_t line_of(std::size_t offset) {
+    if (offset < starts_[last_]) last_ = 0;
+    for (int step = 0; step < 4; ++step) {
+      if (last_ + 1 >= starts_.size() || offset < starts_[last_ + 1]) return last_;
+      ++last_;
+    }
+    std::size_t low = last_, high = starts_.size();  // starts_[low] <= offset < starts_[high]
+    while (high - low > 1) {
+      const std::size_t middle = low + (high - low) / 2;
+      (offset < starts_[middle] ? high : low) = middle;
+    }
+    return last_ = low;
+  }
+
+ private:
+  std::string_view bytes_;
+  const std::vector<std::size_t>& starts_;
+  std::size_t last_ = 0;
+};
+
+// Marks the description bytes of which the text under map is a copy: each mark's piece is
+// followed from its source on, within the source's line, while the bytes agree, over the line
+// breaks that the writers add (a line end and the indent of a wrapped declaration; a quoted text
+// that runs over lines has a mark at each of its lines). The first byte of each mark's source
+// counts as reached too: it named what the writer made of it (a keyword, a declaration's name).
+void mark_reached(const std::string& text, const source_map& map, std::vector<char>& reached, line_walk& lines) {
+  const std::string_view bytes = description_bytes();
+  char* const got = reached.data();
+  for (std::size_t i = 0; i < map.marks.size(); ++i) {
+    const source_mark& mark = map.marks[i];
+    if (mark.source == no_source || mark.source >= bytes.size()) continue;
+    got[mark.source] = 1;
+    const std::size_t end = std::min(i + 1 < map.marks.size() ? map.marks[i + 1].offset : text.size(), text.size());
+    const std::size_t line_end = lines.end(lines.line_of(mark.source));
+    std::size_t from = mark.source;
+    std::size_t at = mark.offset;
+    while (at < end && from < line_end) {
+      const std::size_t same = alike(text.data() + at, bytes.data() + from, std::min(end - at, line_end - from));
+      std::memset(got + from, 1, same);
+      at += same;
+      from += same;
+      if (at >= end || from >= line_end || text[at] != '\n') break;
+      // A line break of the writer's own, with its indent; blanks around it do not count.
+      at = first_other(text.data(), at + 1, end, eight_blanks, ' ');
+      const std::size_t blanks = first_other(bytes.data(), from, line_end, eight_blanks, ' ');
+      std::memset(got + from, 1, blanks - from);
+      from = blanks;
+    }
+  }
+}
+
+// The first word of line (split at blanks) whose first byte was not reached; npos when every
+// word was. got holds the reached marks of the line's bytes.
+std::size_t first_unreached_word(std::string_view line, const char* got) {
+  const char* bytes = line.data();
+  const std::size_t size = line.size();
+  std::size_t at = first_other(bytes, 0, size, eight_blanks, ' ');
+  while (at < size && is_blank(bytes[at])) ++at;
+  while (at < size) {  // at is the start of a word
+    if (!got[at]) return at;
+    // No word starts unreached among reached bytes: on to the first byte that was not reached.
+    at = first_other(got, at + 1, size, eight_reached, 1);
+    if (at >= size) return std::string_view::npos;
+    if (!is_blank(bytes[at])) {
+      if (is_blank(bytes[at - 1])) return at;
+      while (at < size && !is_blank(bytes[at])) ++at;  // the rest of a word that started reached
+    }
+    while (at < size && is_blank(bytes[at])) ++at;
+  }
+  return std::string_view::npos;
+}
 
 // The description offset where the text of the data line after the one ending at end starts
 // (comments and empty lines are not stored); npos at the end of the file.
@@ -33,71 +149,19 @@ std::size_t next_data_line(std::string_view bytes, std::size_t end) {
   return std::string_view::npos;
 }
 
-// Marks the description bytes of which the text under map is a copy: each mark's piece is
-// followed from its source on while the bytes agree, over the line breaks that the writers add
-// (a line end and the indent of a wrapped declaration) and over the line ends of the description,
-// which a quoted text runs over. The first byte of each mark's source counts as reached too: it
-// named what the writer made of it (a keyword, a declaration's name).
-void mark_reached(const std::string& text, const source_map& map, std::vector<bool>& reached) {
-  const std::string_view bytes = description_bytes();
-  for (std::size_t i = 0; i < map.marks.size(); ++i) {
-    const source_mark& mark = map.marks[i];
-    if (mark.source == no_source || mark.source >= bytes.size()) continue;
-    reached[mark.source] = true;
-    const std::size_t end = i + 1 < map.marks.size() ? map.marks[i + 1].offset : text.size();
-    std::size_t from = mark.source;
-    std::size_t line_end = line_end_at(from);
-    for (std::size_t at = mark.offset; at < end && at < text.size() && from < bytes.size();) {
-      if (from >= line_end) {  // the description's line ends; a quoted text goes on at the next line
-        from = next_data_line(bytes, line_end);
-        if (from == std::string_view::npos) break;
-        line_end = line_end_at(from);
-        continue;
-      }
-      if (text[at] == bytes[from]) {
-        reached[from++] = true;
-        ++at;
-        continue;
-      }
-      if (text[at] != '\n') break;
-      ++at;  // a line break of the writer's own, with its indent; blanks around it do not count
-      while (at < end && text[at] == ' ') ++at;
-      while (from < line_end && bytes[from] == ' ') reached[from++] = true;
-    }
-  }
-}
-
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+bool starts_with(std::string_view line, std::string_view marker) { return line.substr(0, marker.size()) == marker; }
 
 }  // namespace
 
 void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& written) {
   const std::string_view bytes = description_bytes();
-  std::vector<bool> reached(bytes.size() + 1, false);
-  mark_reached(written.dtd, written.dtd_map, reached);
-  mark_reached(written.entities, written.entity_map, reached);
+  line_walk lines(bytes);
+  std::vector<char> reached(bytes.size() + 1, 0);
+  mark_reached(written.dtd, written.dtd_map, reached, lines);
+  mark_reached(written.entities, written.entity_map, reached, lines);
 
-  // Every entity record's quoted text is written whole, under the one mark of its opening quote:
-  // the description bytes from that quote to the closing one, over the lines it runs on, reach the
-  // DTD (a writer's wrap of a long text breaks the bytes' order, not their place).
-  for (const entity_node* entity = entity0; entity; entity = entity->next) {
-    const std::size_t last = entity_text_end(entity);
-    for (std::size_t at = entity->text_source; at <= last && at < bytes.size(); ++at) reached[at] = true;
-  }
-  // Every attribute record makes a row; its name is the whole word of its line (a map marks the
-  // first place of the name in the line, which may be inside a longer name before it).
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
-    const std::string_view text = description_line_at(attribute->source);
-    const std::size_t line = line_start_at(attribute->source);
-    for (std::size_t at = text.find(attribute->attr_name); at != std::string_view::npos;
-         at = text.find(attribute->attr_name, at + 1)) {
-      const std::size_t end = at + attribute->attr_name.size();
-      if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) {
-        reached[line + at] = true;
-        break;
-      }
-    }
-  }
   // The children of a "%" element: with -G their model goes to the entity file as one text, which
   // its map names by the "%" element's line alone; without -G or -N they are in no model.
   std::vector<std::pair<unsigned long, std::string>> in_no_model;
@@ -108,7 +172,7 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
     open.push_back(element);
     if (!parent || parent->name.empty() || parent->name[0] != '%' || element->level != parent->level + 1) continue;
     if (entity_file && parent->source < reached.size() && reached[parent->source]) {
-      reached[element->source] = true;
+      reached[element->source] = 1;
       continue;
     }
     if (!entity_file && !entity_elements)
@@ -117,43 +181,43 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
                                "'%' element make its parameter entity with -G (or a declaration with -N)");
   }
 
-  // The lines over which a quoted entity text runs belong to the entity's declaration.
-  std::vector<unsigned long> owner_of(position_in_description(bytes.size()).line + 2, 0);  // by line
+  // The lines told a finding, and the lines over which a quoted entity text runs, which belong to
+  // the entity's declaration: both by physical line, from 1.
+  std::vector<char> told_at(lines.count() + 2, 0);
+  for (const finding& each : findings)
+    if (each.line < told_at.size()) told_at[each.line] = 1;
+  auto told = [&](unsigned long line) { return line != 0 && line < told_at.size() && told_at[line]; };
+  std::vector<unsigned long> owner_of(lines.count() + 2, 0);
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    const std::size_t last = entity_text_end(entity);
+    if (last <= entity->text_source ||
+        !std::memchr(bytes.data() + entity->text_source, '\n', last - entity->text_source))
+      continue;  // closed on its own line
     const unsigned long first = position_in_description(entity->text_source).line;
-    const unsigned long last = position_in_description(entity_text_end(entity)).line;
     const unsigned long owner = position_in_description(entity->source).line;
-    for (unsigned long line = first + 1; line <= last && line < owner_of.size(); ++line) owner_of[line] = owner;
+    for (unsigned long line = first + 1, to = position_in_description(last).line; line <= to && line < owner_of.size();
+         ++line)
+      owner_of[line] = owner;
   }
-  std::vector<unsigned long> lines_told;
-  for (const finding& each : findings) lines_told.push_back(each.line);
-  std::sort(lines_told.begin(), lines_told.end());
-  auto told = [&](unsigned long line) {
-    return line != 0 && std::binary_search(lines_told.begin(), lines_told.end(), line);
-  };
 
   std::vector<finding> added;
   unsigned long marker = 0;
   bool in_minimization = false;
   bool in_declarations = false;
-  unsigned long number = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = line_end_at(at);
-    std::size_t next = bytes.find('\n', at);
-    next = next == std::string_view::npos ? bytes.size() : next + 1;
-    const std::string_view line = bytes.substr(at, end - at);
-    const std::size_t start = at;
-    at = next;
-    ++number;
+  for (std::size_t index = 0; index < lines.count(); ++index) {
+    const std::size_t start = lines.start(index);
+    const std::size_t end = lines.end(index);
+    const std::string_view line = bytes.substr(start, end - start);
+    const unsigned long number = index + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '<') {
-      const bool five = line.rfind("<ELEMENTS>", 0) == 0 || line.rfind("<ATTRIBUTES>", 0) == 0 ||
-                        line.rfind("<ENTITIES>", 0) == 0 || line.rfind("<MINIMIZATION>", 0) == 0 ||
-                        line.rfind("<DECLARATIONS>", 0) == 0;
+      const bool five = starts_with(line, "<ELEMENTS>") || starts_with(line, "<ATTRIBUTES>") ||
+                        starts_with(line, "<ENTITIES>") || starts_with(line, "<MINIMIZATION>") ||
+                        starts_with(line, "<DECLARATIONS>");
       if (!in_declarations || five) {
         marker = number;
-        in_minimization = line.rfind("<MINIMIZATION>", 0) == 0;
-        in_declarations = line.rfind("<DECLARATIONS>", 0) == 0;
+        in_minimization = starts_with(line, "<MINIMIZATION>");
+        in_declarations = starts_with(line, "<DECLARATIONS>");
         if (!five && !told(number))  // an unknown marker, never told: it is dropped
           added.push_back(finding{number, 1, finding_warning,
                                   quoted(line.substr(0, line.find(' '))) +
@@ -161,39 +225,33 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
         continue;
       }
     }
-    if (in_minimization || told(number) || told(marker)) continue;
-    if (told(owner_of[number])) continue;
+    if (in_minimization) continue;
+    const std::size_t word = first_unreached_word(line, reached.data() + start);
+    if (word == std::string_view::npos) continue;
+    if (told(number) || told(marker) || told(owner_of[number])) continue;
     // An attribute block's element name reaches the DTD through the rows under it.
     const std::size_t first_word = line.find_first_not_of(' ');
-    if (first_word == std::string_view::npos) continue;
-    std::vector<std::size_t> words;
-    for (std::size_t i = first_word; i < line.size();) {
-      words.push_back(i);
-      while (i < line.size() && !is_blank(line[i])) ++i;
-      while (i < line.size() && is_blank(line[i])) ++i;
-    }
-    if (words.size() == 1 && first_word == 0 && !reached[start]) {
+    if (word == 0 && line.find_first_not_of(' ', line.find(' ')) == std::string_view::npos) {
       const std::size_t row = next_data_line(bytes, end);
       if (row != std::string_view::npos && bytes[row] == ' ') {
         const std::size_t row_word = bytes.find_first_not_of(' ', row);
         if (row_word != std::string_view::npos && reached[row_word]) continue;
       }
     }
-    for (std::size_t word : words) {
-      if (reached[start + word]) continue;
-      const auto special = std::find_if(in_no_model.begin(), in_no_model.end(),
-                                        [&](const std::pair<unsigned long, std::string>& each) { return each.first == number; });
-      if (special != in_no_model.end()) {
-        added.push_back(finding{number, first_word + 1, finding_warning, special->second});
+    bool special = false;
+    for (const auto& [at, text] : in_no_model)
+      if (at == number) {
+        added.push_back(finding{number, first_word + 1, finding_warning, text});
+        special = true;
         break;
       }
-      std::size_t word_end = word;
-      while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
-      added.push_back(finding{number, word + 1, finding_warning,
-                              quoted(line.substr(word, word_end - word)) +
-                                  " reaches no part of the DTD: the run drops it from this line"});
-      break;  // one finding a line: what follows the first dropped word goes with it
-    }
+    if (special) continue;
+    std::size_t word_end = word;
+    while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
+    // One finding a line: what follows the first dropped word goes with it.
+    added.push_back(finding{number, word + 1, finding_warning,
+                            quoted(line.substr(word, word_end - word)) +
+                                " reaches no part of the DTD: the run drops it from this line"});
   }
   for (finding& each : added) findings.push_back(std::move(each));
 }

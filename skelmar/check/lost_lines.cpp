@@ -365,24 +365,11 @@ void add_option_mistakes(std::vector<finding>& out) {
 }  // namespace
 
 std::size_t entity_text_end(const entity_node* entity) {
-  // The text is the opening line's rest, then whole stored lines, then the closing line up to
-  // its quote: the closing quote stands on the line where the text's last characters are.
-  std::size_t left = entity->text.size();
-  std::size_t at = entity->text_source;
-  const std::string_view bytes = description_bytes();
-  for (;;) {
-    const std::size_t end = line_end_at(at);
-    if (left <= end - at || end >= bytes.size()) return at + (left ? left - 1 : 0);
-    left -= end - at;
-    std::size_t next = bytes.find('\n', end);
-    if (next == std::string_view::npos) return end;
-    at = next + 1;
-    while (at < bytes.size() && (bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == ';')) {  // not stored
-      const std::size_t skip = bytes.find('\n', at);
-      if (skip == std::string_view::npos) return bytes.size();
-      at = skip + 1;
-    }
-  }
+  // The text is made of the pieces of the stored lines it runs over: its last byte is in the last.
+  const auto pieces = stored_text_pieces(entity->text_source, entity->text.size());
+  if (pieces.empty()) return entity->text_source;
+  const auto& [offset, source] = pieces.back();
+  return source + (entity->text.size() - offset) - 1;
 }
 
 void add_lost_line_findings(std::vector<finding>& out) {

@@ -38,6 +38,11 @@ void write_attributes_banner(std::FILE* stream) {
 }
 
 void write_entity_declaration(line_writer& writer, const entity_declaration& entity, std::FILE* stream) {
+  write_entity_declaration(writer, entity, stream, {});
+}
+
+void write_entity_declaration(line_writer& writer, const entity_declaration& entity, std::FILE* stream,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& text_pieces) {
   start_declaration(writer);
   start_wrap(writer, entity_rule);
   if (entity.mark == mark_place::keyword) mark_source(writer, entity.source);
@@ -47,7 +52,15 @@ void write_entity_declaration(line_writer& writer, const entity_declaration& ent
   put_piece(writer, entity.name);
   pad_field(writer, entity.name.size() + (entity.parameter ? 2 : 0), declared_name_width(), least_gap);
   mark_source(writer, entity.text_source);
-  put_piece(writer, entity.text);
+  // The wrap breaks a line at the same characters however the text is cut into pieces.
+  std::size_t put = 0;
+  for (const auto& [offset, source] : text_pieces) {
+    if (offset <= put || offset >= entity.text.size()) continue;
+    put_piece(writer, entity.text.substr(put, offset - put));
+    mark_source(writer, source);
+    put = offset;
+  }
+  put_piece(writer, entity.text.substr(put));
   put_piece(writer, " >\n");
   end_wrap(writer);
   write_declaration(writer, stream);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "description_limits.h"
 #include "dtd/line_writer.h"
@@ -62,6 +64,10 @@ struct entity_declaration {
 // The declaration in the name column, its lines ended after a blank, comma or bar that stands in
 // the wrap column or later, written to stream.
 void write_entity_declaration(line_writer& writer, const entity_declaration& entity, std::FILE* stream);
+// The same for a text joined from several description lines, while a source map is kept: each
+// of its pieces (its offset in the text, its description offset) is marked at its own source.
+void write_entity_declaration(line_writer& writer, const entity_declaration& entity, std::FILE* stream,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& text_pieces);
 
 // Starts a declaration with "<!ELEMENT " and name in the name field (which a longer name
 // overflows with no blank after it); source is marked at mark. The caller puts the rest.

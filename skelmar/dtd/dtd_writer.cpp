@@ -8,6 +8,7 @@
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "places.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -23,12 +24,15 @@ void write_dtd_header() {
 }
 
 // One entity declaration, under its description name: the name is marked as the description's
-// own text.
+// own text, and so is the quoted text, piece by piece where it runs over lines.
 void build_entity_rec(const entity_node* entity) {
-  write_entity_declaration(declaration,
-                           entity_declaration{entity->type == parameter_entity, entity->name, entity->text,
-                                              entity->source, entity->text_source, mark_place::name},
-                           fd_out);
+  const entity_declaration written{entity->type == parameter_entity, entity->name, entity->text,
+                                   entity->source, entity->text_source, mark_place::name};
+  if (sources_wanted())  // each line of a text that runs over lines marked at its own place
+    write_entity_declaration(declaration, written, fd_out,
+                             stored_text_pieces(entity->text_source, entity->text.size()));
+  else
+    write_entity_declaration(declaration, written, fd_out);
 }
 
 void write_elements() {
@@ -38,26 +42,17 @@ void write_elements() {
     if (element->kind != child_only_element) build_element_rec(element);
 }
 
-// While a source map is kept: the place of the word on the description line at line, at or
-// after from (which then moves past it); none when the line lacks the word.
-std::optional<std::size_t> word_place(std::size_t line, std::string_view word, std::size_t& from) {
-  if (!sources_wanted() || word.empty()) return std::nullopt;
-  const std::string_view text = description_bytes();
-  const std::size_t end = text.find('\n', line);
-  const std::size_t at = text.substr(0, end).find(word, from < line ? line : from);
-  if (at == std::string_view::npos) return std::nullopt;
-  from = at + word.size();
-  return at;
-}
-
-// One attribute row, each field marked at its word of the description line.
-void build_attrib_rec(attribute_lists& lists, const attribute_node* attribute) {
+// One attribute row, each field marked at its own word of the description line, where the line
+// has it; from walks the names of an element line (see attribute_field_places).
+void build_attrib_rec(attribute_lists& lists, const attribute_node* attribute, std::size_t& from) {
   attribute_row row{attribute->elem_name, attribute->attr_name, attribute->decl_value, attribute->default_value,
                     attribute->source, attribute->source, std::nullopt, std::nullopt, std::nullopt};
-  std::size_t from = attribute->source;
-  row.name_source = word_place(attribute->source, attribute->attr_name, from);
-  row.value_source = word_place(attribute->source, attribute->decl_value, from);
-  row.default_source = word_place(attribute->source, attribute->default_value, from);
+  if (sources_wanted()) {
+    const attribute_places places = attribute_field_places(attribute, from);
+    if (places.name != no_source) row.name_source = places.name;
+    if (places.value != no_source) row.value_source = places.value;
+    if (places.default_value != no_source) row.default_source = places.default_value;
+  }
   write_attribute_row(lists, declaration, row, fd_out);
 }
 
@@ -66,8 +61,9 @@ void write_attributes() {
   if (!attribute0) return;
   report(console_text, stdout, "\n");
   attribute_lists lists;
+  std::size_t from = 0;
   for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
-    build_attrib_rec(lists, attribute);
+    build_attrib_rec(lists, attribute, from);
   end_attribute_lists(lists, fd_out);
 }
 

@@ -277,27 +277,6 @@ std::string unaccounted(const std::string& skelmar, const random_case& made, con
     for (unsigned long line = first + 1; line <= last; ++line)
       spans.emplace_back(line, position_in_description(entity->source).line);
   }
-  // Every entity record's quoted text is written whole, under the one mark of its opening quote:
-  // the description bytes from that quote to the closing one, over the lines it runs on, reach the
-  // DTD (a writer's wrap of a long text breaks the bytes' order, not their place).
-  for (const entity_node* entity = entity0; entity; entity = entity->next) {
-    const std::size_t last = entity_text_end(entity);
-    for (std::size_t at = entity->text_source; at <= last && at < bytes.size(); ++at) reached[at] = true;
-  }
-  // Every attribute record makes a row; its name is the whole word of its line (a map marks the
-  // first place of the name in the line, which may be inside a longer name before it).
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
-    const std::string_view text = description_line_at(attribute->source);
-    const std::size_t line = line_start_at(attribute->source);
-    for (std::size_t at = text.find(attribute->attr_name); at != std::string_view::npos;
-         at = text.find(attribute->attr_name, at + 1)) {
-      const std::size_t end = at + attribute->attr_name.size();
-      if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) {
-        reached[line + at] = true;
-        break;
-      }
-    }
-  }
   // The children of a "%" element reach the entity file through its one mark.
   std::vector<const element_node*> open;
   for (const element_node* element = element0; element; element = element->next) {

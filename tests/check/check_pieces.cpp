@@ -174,4 +174,37 @@ TEST(source_map, leads_the_pieces_of_each_declaration_to_their_description_lines
   reset_skelmar();
 }
 
+// An attribute name inside a longer one before it, or the same name twice on one line, is marked
+// at its own word; an element line's rows take the default value and default, which are not on it.
+TEST(source_map, marks_each_attribute_at_its_own_whole_word) {
+  const std::string description =
+      "memo\n"                            // 1
+      "  p\n"                             // 2
+      "<ATTRIBUTES>\n"                    // 3
+      "memo outputclass class id id\n"    // 4
+      "p\n"                               // 5
+      "  kind (akind|kind) kind\n";       // 6
+  const mapped_piece pieces[] = {
+      {"outputclass", "<!ATTLIST memo", 4, 6},
+      {"class", "outputclass", 4, 18},
+      {"id", "#IMPLIED\n", 4, 24},  // the first row of the name
+      {"id", "id ", 4, 27},         // the name's second row
+      {"kind", "<!ATTLIST p\n", 6, 3},
+      {"(akind|kind)", "<!ATTLIST p", 6, 8},
+      {"kind", "(akind|kind)", 6, 21},
+  };
+  source_map map;
+  const std::string dtd = write_mapped_dtd(description, map);
+  for (const mapped_piece& each : pieces) {
+    const std::size_t after = dtd.find(each.after);
+    ASSERT_NE(after, std::string::npos) << each.after << "\n" << dtd;
+    const std::size_t at = dtd.find(each.piece, after + std::string(each.after).size());
+    ASSERT_NE(at, std::string::npos) << each.piece;
+    const text_position place = position_in_description(source_of(map, at, std::string::npos));
+    EXPECT_EQ(place.line, each.line) << each.piece << " after " << each.after << "\n" << dtd;
+    EXPECT_EQ(place.column, each.column) << each.piece << " after " << each.after;
+  }
+  reset_skelmar();
+}
+
 }  // namespace
