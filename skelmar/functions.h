@@ -60,12 +60,13 @@ std::string_view description_bytes();  // the text of the description file, once
 // Where the text of the physical line goes on from offset ends: at its line end, or at a
 // carriage return right before it (or at the end of the file).
 std::size_t line_end_at(std::size_t offset);
-// The pieces of a text that the loader joined from stored lines, as a quoted entity text that
-// runs over lines, from its first byte at source on for length bytes: each piece's offset in the
-// text and its description offset. A piece ends with its stored line (a line is stored in pieces
-// of at most 4095 bytes; comments and empty lines are not stored); fewer bytes than length where
-// the file ends first.
-std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t source, std::size_t length);
+// The pieces of text, which the loader joined from stored lines (a quoted entity text that runs
+// over lines), its first byte at source: each piece's offset in the text and its description
+// offset. A piece ends with its stored line (a line is stored in pieces of at most 4095 bytes;
+// comments and empty lines are not stored); fewer bytes than the text's where the file ends first.
+std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t source, std::string_view text);
+// The description offset of the last byte of such a text (source for an empty one).
+std::size_t stored_text_end(std::size_t source, std::string_view text);
 void close_input();              // after a run that ended before the input was read
 const std::string_view* read_next_data_line();
 const std::string_view* read_next_line();

@@ -86,6 +86,15 @@ bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
 std::size_t whole_word_place(std::string_view line, std::size_t line_source, std::string_view word,
                              std::size_t& from) {
   if (word.empty()) return no_source;
+  // Mostly the word is the next one on the line.
+  std::size_t next = from - line_source;
+  while (next < line.size() && is_field_blank(line[next])) ++next;
+  if (line.compare(next, word.size(), word) == 0 &&
+      (next + word.size() == line.size() || is_field_blank(line[next + word.size()])) &&
+      (next == 0 || is_field_blank(line[next - 1]))) {
+    from = line_source + next + word.size();
+    return line_source + next;
+  }
   for (std::size_t at = line.find(word, from - line_source); at != std::string_view::npos;
        at = line.find(word, at + 1)) {
     const std::size_t end = at + word.size();

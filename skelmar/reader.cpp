@@ -212,12 +212,12 @@ std::size_t piece_end_at(std::size_t line_start, std::size_t line_end, std::size
   return std::min(end, line_end);
 }
 
-}  // namespace
-
-std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t source, std::size_t length) {
-  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+// Calls piece(offset in the text, description offset, length) for each piece of the text that
+// the loader joined from stored lines, from source on for length bytes.
+template <typename each_piece>
+void walk_stored_text(std::size_t source, std::size_t length, each_piece piece) {
   const std::string_view text = description_text;
-  if (source >= text.size()) return pieces;
+  if (source >= text.size()) return;
   const std::size_t before = source == 0 ? std::string_view::npos : text.rfind('\n', source - 1);
   std::size_t line_start = before == std::string_view::npos ? 0 : before + 1;
   std::size_t line_end = line_end_at(line_start);
@@ -226,8 +226,9 @@ std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t 
   while (done < length) {
     const std::size_t end = piece_end_at(line_start, line_end, at);
     if (end > at) {
-      pieces.emplace_back(done, at);
-      done += std::min(end - at, length - done);
+      const std::size_t taken = std::min(end - at, length - done);
+      piece(done, at, taken);
+      done += taken;
     }
     // The next stored piece: the rest of this line, or a later line; empty pieces and pieces
     // that begin with ';' are not stored.
@@ -235,7 +236,7 @@ std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t 
     for (;;) {
       if (at >= line_end) {
         const std::size_t next = text.find('\n', line_end);
-        if (next == std::string_view::npos) return pieces;
+        if (next == std::string_view::npos) return;
         line_start = at = next + 1;
         line_end = line_end_at(line_start);
       }
@@ -243,7 +244,35 @@ std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t 
       at = at < line_end ? piece_end_at(line_start, line_end, at) : line_end;
     }
   }
+}
+
+// The text stands as it is from source on, on one line: the loader took it from one piece.
+bool stored_whole(std::size_t source, std::string_view text) {
+  // A stored line holds no line end, so a text that the bytes at source match is on one line.
+  return source <= description_text.size() && description_text.size() - source >= text.size() &&
+         description_text.compare(source, text.size(), text) == 0;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> stored_text_pieces(std::size_t source, std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  if (stored_whole(source, text)) {
+    pieces.emplace_back(0, source);
+    return pieces;
+  }
+  walk_stored_text(source, text.size(),
+                   [&](std::size_t offset, std::size_t from, std::size_t) { pieces.emplace_back(offset, from); });
   return pieces;
+}
+
+std::size_t stored_text_end(std::size_t source, std::string_view text) {
+  if (text.empty()) return source;
+  if (stored_whole(source, text)) return source + text.size() - 1;
+  std::size_t last = source;
+  walk_stored_text(source, text.size(),
+                   [&](std::size_t, std::size_t from, std::size_t length) { last = from + length - 1; });
+  return last;
 }
 
 std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }

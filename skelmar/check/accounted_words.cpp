@@ -34,17 +34,45 @@ std::uint64_t eight_at(const char* at) {
 constexpr std::uint64_t eight_blanks = 0x2020202020202020ULL;
 constexpr std::uint64_t eight_reached = 0x0101010101010101ULL;
 
-// How many bytes, at most n, a and b have alike from their start.
-std::size_t alike(const char* a, const char* b, std::size_t n) {
+// The place of the first byte that differs in two words of eight bytes read from memory that
+// are not the same.
+std::size_t first_difference(std::uint64_t a, std::uint64_t b) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return static_cast<std::size_t>(__builtin_ctzll(a ^ b)) / 8;
+#else
+  std::size_t at = 0;
+  char x[8], y[8];
+  std::memcpy(x, &a, 8);
+  std::memcpy(y, &b, 8);
+  while (x[at] == y[at]) ++at;
+  return at;
+#endif
+}
+
+// Marks reached the bytes, at most n, in which text and the description bytes agree from their
+// start (got holds the marks of those bytes): how many they were.
+std::size_t mark_alike(const char* text, const char* bytes, char* got, std::size_t n) {
   std::size_t k = 0;
-  while (k + 8 <= n && eight_at(a + k) == eight_at(b + k)) k += 8;
-  while (k < n && a[k] == b[k]) ++k;
+  for (; k + 8 <= n; k += 8) {
+    const std::uint64_t a = eight_at(text + k);
+    const std::uint64_t b = eight_at(bytes + k);
+    if (a != b) {
+      const std::size_t same = k + first_difference(a, b);
+      std::memset(got + k, 1, same - k);
+      return same;
+    }
+    std::memcpy(got + k, &eight_reached, 8);
+  }
+  while (k < n && text[k] == bytes[k]) got[k++] = 1;
   return k;
 }
 
-// The first offset from at on, before end, whose byte is not one of 'one', or end.
+// The first offset from at on, before end, whose byte is not one, or end; eight is eight of one.
 std::size_t first_other(const char* bytes, std::size_t at, std::size_t end, std::uint64_t eight, char one) {
-  while (at + 8 <= end && eight_at(bytes + at) == eight) at += 8;
+  for (; at + 8 <= end; at += 8) {
+    const std::uint64_t word = eight_at(bytes + at);
+    if (word != eight) return at + first_difference(word, eight);
+  }
   while (at < end && bytes[at] == one) ++at;
   return at;
 }
@@ -53,23 +81,24 @@ std::size_t first_other(const char* bytes, std::size_t at, std::size_t end, std:
 // the line found last: the offsets asked for mostly go forward by a line or two.
 class line_walk {
  public:
-  explicit line_walk(std::string_view bytes) : bytes_(bytes), starts_(description_line_starts()) {}
+  explicit line_walk(std::string_view bytes)
+      : bytes_(bytes), starts_(description_line_starts().data()), count_(description_line_starts().size()) {}
 
-  std::size_t count() const { return starts_.size(); }
+  std::size_t count() const { return count_; }
   std::size_t start(std::size_t line) const { return starts_[line]; }
   // Where the text of the line ends: at its line end, or at a carriage return right before it.
   std::size_t end(std::size_t line) const {
-    std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] - 1 : bytes_.size();
+    const std::size_t end = line + 1 < count_ ? starts_[line + 1] - 1 : bytes_.size();
     return end > starts_[line] && bytes_[end - 1] == '\r' ? end - 1 : end;
   }
   // The line, counted from 0, that holds offset.
   std::size_t line_of(std::size_t offset) {
     if (offset < starts_[last_]) last_ = 0;
     for (int step = 0; step < 4; ++step) {
-      if (last_ + 1 >= starts_.size() || offset < starts_[last_ + 1]) return last_;
+      if (last_ + 1 >= count_ || offset < starts_[last_ + 1]) return last_;
       ++last_;
     }
-    std::size_t low = last_, high = starts_.size();  // starts_[low] <= offset < starts_[high]
+    std::size_t low = last_, high = count_;  // starts_[low] <= offset < starts_[high]
     while (high - low > 1) {
       const std::size_t middle = low + (high - low) / 2;
       (offset < starts_[middle] ? high : low) = middle;
@@ -79,7 +108,8 @@ class line_walk {
 
  private:
   std::string_view bytes_;
-  const std::vector<std::size_t>& starts_;
+  const std::size_t* starts_;
+  std::size_t count_;
   std::size_t last_ = 0;
 };
 
@@ -89,25 +119,29 @@ class line_walk {
 // that runs over lines has a mark at each of its lines). The first byte of each mark's source
 // counts as reached too: it named what the writer made of it (a keyword, a declaration's name).
 void mark_reached(const std::string& text, const source_map& map, std::vector<char>& reached, line_walk& lines) {
-  const std::string_view bytes = description_bytes();
+  const char* const bytes = description_bytes().data();
+  const std::size_t size = description_bytes().size();
+  const char* const copy = text.data();
+  const std::size_t copy_size = text.size();
+  const source_mark* const marks = map.marks.data();
+  const std::size_t count = map.marks.size();
   char* const got = reached.data();
-  for (std::size_t i = 0; i < map.marks.size(); ++i) {
-    const source_mark& mark = map.marks[i];
-    if (mark.source == no_source || mark.source >= bytes.size()) continue;
+  for (std::size_t i = 0; i < count; ++i) {
+    const source_mark mark = marks[i];
+    if (mark.source == no_source || mark.source >= size) continue;
     got[mark.source] = 1;
-    const std::size_t end = std::min(i + 1 < map.marks.size() ? map.marks[i + 1].offset : text.size(), text.size());
+    const std::size_t end = std::min(i + 1 < count ? marks[i + 1].offset : copy_size, copy_size);
     const std::size_t line_end = lines.end(lines.line_of(mark.source));
     std::size_t from = mark.source;
     std::size_t at = mark.offset;
     while (at < end && from < line_end) {
-      const std::size_t same = alike(text.data() + at, bytes.data() + from, std::min(end - at, line_end - from));
-      std::memset(got + from, 1, same);
+      const std::size_t same = mark_alike(copy + at, bytes + from, got + from, std::min(end - at, line_end - from));
       at += same;
       from += same;
-      if (at >= end || from >= line_end || text[at] != '\n') break;
+      if (at >= end || from >= line_end || copy[at] != '\n') break;
       // A line break of the writer's own, with its indent; blanks around it do not count.
-      at = first_other(text.data(), at + 1, end, eight_blanks, ' ');
-      const std::size_t blanks = first_other(bytes.data(), from, line_end, eight_blanks, ' ');
+      at = first_other(copy, at + 1, end, eight_blanks, ' ');
+      const std::size_t blanks = first_other(bytes, from, line_end, eight_blanks, ' ');
       std::memset(got + from, 1, blanks - from);
       from = blanks;
     }

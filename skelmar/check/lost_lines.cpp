@@ -7,6 +7,7 @@
 // line is marked explained, and the parser's findings there are left out.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ std::string upper_case(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = upper(c);
   return out;
+}
+
+// word, in capitals, is keyword (which is in capitals): compared without a copy.
+bool same_in_capitals(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (upper(word[i]) != keyword[i]) return false;
+  return true;
 }
 
 unsigned long line_of(std::size_t source) { return position_in_description(source).line; }
@@ -64,20 +73,18 @@ line_section section_of_marker(std::string_view line) {
 std::vector<data_line> data_lines() {
   std::vector<data_line> lines;
   const std::string_view text = description_bytes();
+  const std::vector<std::size_t>& starts = description_line_starts();
+  lines.reserve(starts.size());
   line_section section = in_elements;
-  unsigned long number = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = line_end_at(at);
-    std::size_t next = text.find('\n', at);
-    next = next == std::string_view::npos ? text.size() : next + 1;
+  for (std::size_t index = 0; index < starts.size(); ++index) {
+    const std::size_t at = starts[index];
+    std::size_t end = index + 1 < starts.size() ? starts[index + 1] - 1 : text.size();
+    if (end > at && text[end - 1] == '\r') --end;
+    if (end == at || text[at] == ';') continue;
     const std::string_view line = text.substr(at, end - at);
-    ++number;
-    if (!line.empty() && line[0] != ';') {
-      lines.push_back(data_line{at, line, section, number});
-      if (line[0] == '<' && !(section == in_declarations && section_of_marker(line) == after_unknown))
-        section = section_of_marker(line);
-    }
-    at = next;
+    lines.push_back(data_line{at, line, section, index + 1});
+    if (line[0] == '<' && !(section == in_declarations && section_of_marker(line) == after_unknown))
+      section = section_of_marker(line);
   }
   return lines;
 }
@@ -87,10 +94,18 @@ std::vector<data_line> data_lines() {
 const std::string_view entity_keywords[] = {"SYSTEM", "PUBLIC", "CDATA", "SDATA", "NDATA", "PI", "STARTTAG",
                                             "ENDTAG", "MS", "MD"};
 
+// The entity's quoted text goes on past the line it starts on.
+bool runs_over_lines(const entity_node* entity) {
+  const std::size_t end = entity_text_end(entity);
+  return end > entity->text_source &&
+         std::memchr(description_bytes().data() + entity->text_source, '\n', end - entity->text_source);
+}
+
 // The lines over which a quoted entity text runs on: text, not lines of their own.
 std::vector<bool> continued_lines(const std::vector<data_line>& lines) {
   std::vector<bool> continued(lines.empty() ? 1 : lines.back().number + 1, false);
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    if (!runs_over_lines(entity)) continue;
     const unsigned long first = line_of(entity->text_source);
     const unsigned long last = line_of(entity_text_end(entity));
     for (unsigned long line = first + 1; line <= last && line < continued.size(); ++line) continued[line] = true;
@@ -121,8 +136,11 @@ void add_misplaced_declarations(std::vector<finding>& out, const std::vector<dat
     const std::size_t word_at = line.text.find_first_not_of(' ', name_end);
     if (word_at == std::string_view::npos || line.text[word_at] == '"' || line.text[word_at] == '\'') continue;
     const std::size_t word_end = std::min(line.text.find(' ', word_at), line.text.size());
-    const std::string word = upper_case(line.text.substr(word_at, word_end - word_at));
-    if (std::find(std::begin(entity_keywords), std::end(entity_keywords), word) == std::end(entity_keywords)) continue;
+    const std::string_view written = line.text.substr(word_at, word_end - word_at);
+    if (std::none_of(std::begin(entity_keywords), std::end(entity_keywords),
+                     [&](std::string_view keyword) { return same_in_capitals(written, keyword); }))
+      continue;
+    const std::string word = upper_case(written);
     std::string name(line.text.substr(at, name_end - at));
     if (!name.empty() && name[0] == '%') name.erase(0, 1);
     const std::size_t quote = line.text.find_first_of("\"'", word_at);
@@ -156,7 +174,8 @@ std::string declared_name(std::string_view line) {
 
 void add_swallowed_lines(std::vector<finding>& out, const std::vector<data_line>& lines) {
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
-    if (!entity_text_closed(entity->text)) continue;  // told as a text never closed
+    // A text never closed is told apart; one closed on its own line swallowed nothing.
+    if (!entity_text_closed(entity->text) || !runs_over_lines(entity)) continue;
     const unsigned long first = line_of(entity->text_source);
     const std::size_t last_line = line_of(entity_text_end(entity));
     if (last_line == first) continue;
@@ -199,9 +218,10 @@ std::vector<const element_node*> children_of(const element_node* element) {
 }
 
 void add_repeated_with_children(std::vector<finding>& out, const element_node* element) {
-  if (element->kind != child_only_element || is_content_keyword(element->name)) return;
+  if (element->kind != child_only_element || !element->next || element->next->level <= element->level) return;
+  if (is_content_keyword(element->name)) return;
   const element_node* first = lookup_element(element->name);
-  if (!first || first == element || !element->next || element->next->level <= element->level) return;
+  if (!first || first == element) return;
   const unsigned long from = line_of(element->next->source);
   unsigned long to = from;
   for (const element_node* below = element->next; below && below->level > element->level; below = below->next)
@@ -214,19 +234,39 @@ void add_repeated_with_children(std::vector<finding>& out, const element_node* e
                   lines + " are dropped from its model; give them under its first line, or give this one another name");
 }
 
+// The content keyword that name is written as in other letters, or "PCDATA" for a #PCDATA without
+// its '#'; empty for any other name.
+std::string_view keyword_misspelt(std::string_view name) {
+  constexpr std::string_view keywords[] = {"EMPTY", "CDATA", "RCDATA", "ANY", "#PCDATA", "PCDATA"};
+  if (is_content_keyword(name)) return {};
+  for (std::string_view keyword : keywords)
+    if (same_in_capitals(name, keyword)) return keyword;
+  return {};
+}
+
+// The number of children of element, counted up to most.
+std::size_t children_up_to(const element_node* element, std::size_t most) {
+  std::size_t count = 0;
+  for (const element_node* child = element->next; child && child->level > element->level && count < most;
+       child = child->after)
+    if (child->level == element->level + 1) ++count;
+  return count;
+}
+
 void add_keyword_mistakes(std::vector<finding>& out, const element_node* element, const element_node* parent) {
-  const std::string upper_name = upper_case(element->name);
-  if (!is_content_keyword(element->name) && (is_content_keyword(upper_name) || upper_name == "PCDATA")) {
-    const std::string keyword = upper_name == "PCDATA" ? "#PCDATA" : upper_name;
+  const std::string_view misspelt = keyword_misspelt(element->name);
+  if (!misspelt.empty()) {
+    const bool pcdata = misspelt == "PCDATA";
     add_finding(out, finding_warning, name_source(element),
-                quoted(element->name) + " is taken for an element name: did you mean " + keyword +
+                quoted(element->name) + " is taken for an element name: did you mean " +
+                    (pcdata ? std::string("#PCDATA") : std::string(misspelt)) +
                     "? (content keywords are written in capitals" +
-                    (upper_name == "PCDATA" ? std::string(", #PCDATA with its '#')") : std::string(")")));
+                    (pcdata ? std::string(", #PCDATA with its '#')") : std::string(")")));
     return;
   }
   if (!is_content_keyword(element->name) || element->name == "#PCDATA" || !parent) return;
+  if (children_up_to(parent, 2) < 2 && element->cm.empty()) return;
   const std::vector<const element_node*> siblings = children_of(parent);
-  if (siblings.size() < 2 && element->cm.empty()) return;
   std::string model;
   if (parent->name.empty() || parent->name[0] != '%') {
     create_content_model(parent, model);
@@ -241,9 +281,11 @@ void add_keyword_mistakes(std::vector<finding>& out, const element_node* element
 
 // An exception written without the blank before it, or without its parentheses.
 void add_exception_mistakes(std::vector<finding>& out, const element_node* element) {
-  const std::string_view view = line_text(element);
-  if (view.find_first_of("+-") == std::string_view::npos) return;
-  const std::string text(view);
+  const std::string_view bytes = description_bytes();
+  std::size_t sign = element->source;  // a '+' or '-' on the line, or its end
+  while (sign < bytes.size() && bytes[sign] != '+' && bytes[sign] != '-' && bytes[sign] != '\n') ++sign;
+  if (sign >= bytes.size() || bytes[sign] == '\n') return;
+  const std::string text(line_text(element));
   const std::size_t blank = std::min(text.find(' '), text.size());
   const std::size_t name_end = std::min(text.find_first_of(" &)*,+?|", text.find_first_not_of('(')), text.size());
   for (std::size_t at = name_end; at + 1 < blank; ++at) {
@@ -287,16 +329,53 @@ void add_skipped_level(std::vector<finding>& out, const element_node* element, c
   if (rejected) explain(parent->source);
 }
 
+// The name is a content keyword, or one in the wrong letters: it starts as one of them does.
+bool may_be_keyword(std::string_view name) {
+  if (name.size() < 3 || name.size() > 7) return false;
+  const char first = upper(name[0]);
+  return first == 'E' || first == 'C' || first == 'R' || first == 'A' || first == 'P' || first == '#';
+}
+
+std::uint64_t eight_at(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Some byte of the eight is the byte of which each byte of eight_of is a copy.
+bool holds(std::uint64_t word, std::uint64_t eight_of) {
+  const std::uint64_t x = word ^ eight_of;
+  return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
+// The description line goes on from offset with a '+' or a '-' before its end: read eight bytes
+// at a time, as the rule looks at every element line.
+bool has_sign(std::size_t offset) {
+  const std::string_view bytes = description_bytes();
+  const char* const text = bytes.data();
+  std::size_t at = offset;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    const std::uint64_t word = eight_at(text + at);
+    if (holds(word, 0x2B2B2B2B2B2B2B2BULL) || holds(word, 0x2D2D2D2D2D2D2D2DULL) || holds(word, 0x0A0A0A0A0A0A0A0AULL))
+      break;
+  }
+  for (; at < bytes.size() && text[at] != '\n'; ++at)
+    if (text[at] == '+' || text[at] == '-') return true;
+  return false;
+}
+
 void add_outline_mistakes(std::vector<finding>& out) {
   std::vector<const element_node*> open;  // the records that a deeper line stands under
   const element_node* previous = nullptr;
   for (const element_node* element = element0; element; previous = element, element = element->next) {
     while (!open.empty() && open.back()->level >= element->level) open.pop_back();
     const element_node* parent = open.empty() ? nullptr : open.back();
-    add_repeated_with_children(out, element);
-    add_keyword_mistakes(out, element, parent);
-    add_exception_mistakes(out, element);
-    add_skipped_level(out, element, parent, previous);
+    // Each rule only where the record can be at fault: most lines are none of these.
+    if (element->next && element->next->level > element->level) add_repeated_with_children(out, element);
+    if (may_be_keyword(element->name)) add_keyword_mistakes(out, element, parent);
+    if (has_sign(element->source)) add_exception_mistakes(out, element);
+    if (parent && previous == parent && element->level > parent->level + 1)
+      add_skipped_level(out, element, parent, previous);
     open.push_back(element);
   }
 }
@@ -364,13 +443,7 @@ void add_option_mistakes(std::vector<finding>& out) {
 
 }  // namespace
 
-std::size_t entity_text_end(const entity_node* entity) {
-  // The text is made of the pieces of the stored lines it runs over: its last byte is in the last.
-  const auto pieces = stored_text_pieces(entity->text_source, entity->text.size());
-  if (pieces.empty()) return entity->text_source;
-  const auto& [offset, source] = pieces.back();
-  return source + (entity->text.size() - offset) - 1;
-}
+std::size_t entity_text_end(const entity_node* entity) { return stored_text_end(entity->text_source, entity->text); }
 
 void add_lost_line_findings(std::vector<finding>& out) {
   explained.clear();

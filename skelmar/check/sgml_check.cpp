@@ -261,9 +261,10 @@ void add_judged_apart_findings(std::vector<finding>& findings, const parsed_dtd&
                                const std::vector<sgml_message>& messages, const std::string& document_name,
                                std::size_t document_source) {
   constexpr int most_rounds = 8;
+  std::vector<std::size_t> faults = fault_places(messages, parsed.text());
+  if (faults.empty()) return;
   open_text open;
   if (find_open_text(open)) return;  // whatever follows it is its text: told once
-  std::vector<std::size_t> faults = fault_places(messages, parsed.text());
   for (int round = 0; round < most_rounds && !faults.empty(); ++round) {
     judged_text judged;
     if (!judge_apart(parsed.text(), faults, judged)) return;

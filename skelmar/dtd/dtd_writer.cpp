@@ -30,7 +30,7 @@ void build_entity_rec(const entity_node* entity) {
                                    entity->source, entity->text_source, mark_place::name};
   if (sources_wanted())  // each line of a text that runs over lines marked at its own place
     write_entity_declaration(declaration, written, fd_out,
-                             stored_text_pieces(entity->text_source, entity->text.size()));
+                             stored_text_pieces(entity->text_source, entity->text));
   else
     write_entity_declaration(declaration, written, fd_out);
 }
