@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "description_limits.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
 #include "places.h"
@@ -58,7 +59,7 @@ std::size_t mark_alike(const char* text, const char* bytes, char* got, std::size
     const std::uint64_t b = eight_at(bytes + k);
     if (a != b) {
       const std::size_t same = k + first_difference(a, b);
-      std::memset(got + k, 1, same - k);
+      for (; k < same; ++k) got[k] = 1;
       return same;
     }
     std::memcpy(got + k, &eight_reached, 8);
@@ -77,8 +78,7 @@ std::size_t first_other(const char* bytes, std::size_t at, std::size_t end, std:
   return at;
 }
 
-// The physical lines of the description, from the places table, each found by walking on from
-// the line found last: the offsets asked for mostly go forward by a line or two.
+// The physical lines of the description, from the places table.
 class line_walk {
  public:
   explicit line_walk(std::string_view bytes)
@@ -91,34 +91,19 @@ class line_walk {
     const std::size_t end = line + 1 < count_ ? starts_[line + 1] - 1 : bytes_.size();
     return end > starts_[line] && bytes_[end - 1] == '\r' ? end - 1 : end;
   }
-  // The line, counted from 0, that holds offset.
-  std::size_t line_of(std::size_t offset) {
-    if (offset < starts_[last_]) last_ = 0;
-    for (int step = 0; step < 4; ++step) {
-      if (last_ + 1 >= count_ || offset < starts_[last_ + 1]) return last_;
-      ++last_;
-    }
-    std::size_t low = last_, high = count_;  // starts_[low] <= offset < starts_[high]
-    while (high - low > 1) {
-      const std::size_t middle = low + (high - low) / 2;
-      (offset < starts_[middle] ? high : low) = middle;
-    }
-    return last_ = low;
-  }
-
  private:
   std::string_view bytes_;
   const std::size_t* starts_;
   std::size_t count_;
-  std::size_t last_ = 0;
 };
 
 // Marks the description bytes of which the text under map is a copy: each mark's piece is
-// followed from its source on, within the source's line, while the bytes agree, over the line
-// breaks that the writers add (a line end and the indent of a wrapped declaration; a quoted text
-// that runs over lines has a mark at each of its lines). The first byte of each mark's source
+// followed from its source on while the bytes agree, over the line breaks that the writers add
+// (a line end and the indent of a wrapped declaration; a quoted text that runs over lines has a
+// mark at each of its lines). A line end of the piece goes on to the next line only where the
+// description's next line is what the piece goes on with. The first byte of each mark's source
 // counts as reached too: it named what the writer made of it (a keyword, a declaration's name).
-void mark_reached(const std::string& text, const source_map& map, std::vector<char>& reached, line_walk& lines) {
+void mark_reached(const std::string& text, const source_map& map, std::vector<char>& reached) {
   const char* const bytes = description_bytes().data();
   const std::size_t size = description_bytes().size();
   const char* const copy = text.data();
@@ -131,29 +116,26 @@ void mark_reached(const std::string& text, const source_map& map, std::vector<ch
     if (mark.source == no_source || mark.source >= size) continue;
     got[mark.source] = 1;
     const std::size_t end = std::min(i + 1 < count ? marks[i + 1].offset : copy_size, copy_size);
-    const std::size_t line_end = lines.end(lines.line_of(mark.source));
     std::size_t from = mark.source;
     std::size_t at = mark.offset;
-    while (at < end && from < line_end) {
-      const std::size_t same = mark_alike(copy + at, bytes + from, got + from, std::min(end - at, line_end - from));
+    while (at < end && from < size) {
+      const std::size_t same = mark_alike(copy + at, bytes + from, got + from, std::min(end - at, size - from));
       at += same;
       from += same;
-      if (at >= end || from >= line_end || copy[at] != '\n') break;
+      if (at >= end || from >= size || copy[at] != '\n') break;
       // A line break of the writer's own, with its indent; blanks around it do not count.
       at = first_other(copy, at + 1, end, eight_blanks, ' ');
-      const std::size_t blanks = first_other(bytes, from, line_end, eight_blanks, ' ');
-      std::memset(got + from, 1, blanks - from);
-      from = blanks;
+      for (; from < size && bytes[from] == ' '; ++from) got[from] = 1;
     }
   }
 }
 
 // The first word of line (split at blanks) whose first byte was not reached; npos when every
-// word was. got holds the reached marks of the line's bytes.
-std::size_t first_unreached_word(std::string_view line, const char* got) {
+// word was. got holds the reached marks of the line's bytes; the bytes before indent are blanks.
+std::size_t first_unreached_word(std::string_view line, const char* got, std::size_t indent) {
   const char* bytes = line.data();
   const std::size_t size = line.size();
-  std::size_t at = first_other(bytes, 0, size, eight_blanks, ' ');
+  std::size_t at = first_other(bytes, std::min(indent, size), size, eight_blanks, ' ');
   while (at < size && is_blank(bytes[at])) ++at;
   while (at < size) {  // at is the start of a word
     if (!got[at]) return at;
@@ -193,8 +175,8 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   const std::string_view bytes = description_bytes();
   line_walk lines(bytes);
   std::vector<char> reached(bytes.size() + 1, 0);
-  mark_reached(written.dtd, written.dtd_map, reached, lines);
-  mark_reached(written.entities, written.entity_map, reached, lines);
+  mark_reached(written.dtd, written.dtd_map, reached);
+  mark_reached(written.entities, written.entity_map, reached);
 
   // The children of a "%" element: with -G their model goes to the entity file as one text, which
   // its map names by the "%" element's line alone; without -G or -N they are in no model.
@@ -235,6 +217,9 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   }
 
   std::vector<finding> added;
+  // An element line's indentation ends where its record's text starts (a line the reader cut
+  // into pieces aside): the deep indentation of an outline is not read again.
+  const element_node* element = element0;
   unsigned long marker = 0;
   bool in_minimization = false;
   bool in_declarations = false;
@@ -260,7 +245,9 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
       }
     }
     if (in_minimization) continue;
-    const std::size_t word = first_unreached_word(line, reached.data() + start);
+    while (element && element->source < start) element = element->next;
+    const bool indent_known = element && element->source < end && line.size() < longest_line;
+    const std::size_t word = first_unreached_word(line, reached.data() + start, indent_known ? element->source - start : 0);
     if (word == std::string_view::npos) continue;
     if (told(number) || told(marker) || told(owner_of[number])) continue;
     // An attribute block's element name reaches the DTD through the rows under it.

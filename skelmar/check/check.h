@@ -135,6 +135,7 @@ struct judged_text {  // a DTD text reduced for a parse of the parts not judged 
   std::string text;   // of the same length and lines as the text it was made from
   std::vector<std::pair<std::size_t, std::size_t>> open;     // the declarations read again, [from, to)
   std::vector<std::pair<std::size_t, std::size_t>> blanked;  // the parts blanked or filled in
+  std::vector<std::pair<std::size_t, std::size_t>> whole;    // the declarations blanked whole, in order
 };
 
 // Reduces text for another parse: the element and attribute-list declarations without a fault

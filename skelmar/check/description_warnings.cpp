@@ -1,5 +1,6 @@
 // Warnings about a description that a run accepts and an SGML parser may accept too, but that
 // are probably not what was meant: the shape of its lines, its markers and its options.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,15 +34,20 @@ void warn(std::vector<finding>& out, std::size_t source, const std::string& text
 
 // The element section's lines: odd indentation, an indented marker or comment.
 void warn_element_lines(std::vector<finding>& out) {
+  const std::string_view bytes = description_bytes();
+  const std::vector<std::size_t>& starts = description_line_starts();
+  std::size_t line = 0;  // the records come in line order: their lines are found walking on
   for (const element_node* element = element0; element; element = element->next) {
-    const std::size_t start = line_start_at(element->source);
-    const std::size_t blanks = element->source - start;
-    const std::string_view text = description_line_at(element->source).substr(blanks);
+    if (line >= starts.size() || starts[line] > element->source) line = 0;
+    while (line + 1 < starts.size() && starts[line + 1] <= element->source) ++line;
+    const std::size_t blanks = element->source - starts[line];
+    // What the line's text starts with (a marker or a comment holds no line end).
+    const std::string_view text = bytes.substr(std::min(element->source, bytes.size()));
     if (blanks % 2 == 1)
       warn(out, element->source,
            "indented by " + std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks") + ", an odd number: the line counts as level " +
                std::to_string(element->level) + " (two blanks make one level)");
-    if (blanks > 0 && is_marker(text))
+    if (blanks > 0 && !text.empty() && text[0] == '<' && is_marker(text))
       warn(out, element->source, "a section marker must start in the first column; indented, this line is an element");
     if (!text.empty() && text[0] == ';')
       warn(out, element->source, "a comment must start in the first column; indented, this line is an element named ';'");

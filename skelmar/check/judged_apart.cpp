@@ -6,6 +6,7 @@
 // group, the exception), so that the parser reads on to the next mistake. The reduced text keeps
 // the length and the lines of the text, so a place in it is the same place in the text.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,9 +61,22 @@ std::vector<declaration_range> declarations_of(std::string_view text) {
   return found;
 }
 
+// Blanks [from, to) of text but for its line ends (a carriage return stays with its line feed):
+// line by line, as whole declarations are blanked so.
 void blank(std::string& text, std::size_t from, std::size_t to, judged_text& out) {
-  for (std::size_t i = from; i < to && i < text.size(); ++i)
-    if (text[i] != '\n' && text[i] != '\r') text[i] = ' ';
+  to = std::min(to, text.size());
+  char* const bytes = &text[0];
+  for (std::size_t at = from; at < to;) {
+    const void* found = std::memchr(bytes + at, '\n', to - at);
+    const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes) : to;
+    if (!std::memchr(bytes + at, '\r', end - at)) {
+      std::memset(bytes + at, ' ', end - at);
+    } else {
+      for (std::size_t i = at; i < end; ++i)
+        if (bytes[i] != '\r') bytes[i] = ' ';
+    }
+    at = end + 1;
+  }
   out.blanked.emplace_back(from, to);
 }
 
@@ -134,17 +148,21 @@ bool judge_apart(const std::string& text, const std::vector<std::size_t>& faults
   out = judged_text();
   out.text = text;
   const std::vector<declaration_range> declarations = declarations_of(text);
+  std::vector<std::size_t> sorted = faults;
+  std::sort(sorted.begin(), sorted.end());
+  auto next_fault = sorted.begin();  // the declarations come in the text's order
   std::size_t fillers = 0;
+  std::vector<std::size_t> inside;
   for (const declaration_range& at : declarations) {
-    std::vector<std::size_t> inside;
-    for (std::size_t fault : faults)
-      if (fault >= at.start && fault < at.end) inside.push_back(fault);
+    inside.clear();
+    while (next_fault != sorted.end() && *next_fault < at.start) ++next_fault;
+    for (auto fault = next_fault; fault != sorted.end() && *fault < at.end; ++fault) inside.push_back(*fault);
     bool whole = inside.empty();  // accepted: not read again
-    std::sort(inside.begin(), inside.end());
     for (std::size_t fault : inside)
       if (!whole && !blank_part(out.text, text, at, fault, fillers, out)) whole = true;
     if (whole) {
       blank(out.text, at.start, at.end, out);
+      out.whole.emplace_back(at.start, std::min(at.end, text.size()));
       continue;
     }
     out.open.emplace_back(at.start, at.end);
@@ -165,18 +183,21 @@ std::string compact_text(const judged_text& judged, std::vector<unsigned long>& 
   std::string compact;
   kept_lines.clear();
   const std::string& text = judged.text;
+  auto whole = judged.whole.begin();
   unsigned long number = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
     ++number;
-    bool blank_line = true;
-    for (std::size_t i = at; i < end && blank_line; ++i) blank_line = text[i] == ' ' || text[i] == '\r' || text[i] == '\n';
-    if (!blank_line) {
-      compact.append(text, at, end - at);
-      kept_lines.push_back(number);
-    }
+    const std::size_t line_at = at;
     at = end;
+    // A line within a declaration blanked whole is blank: not looked at again.
+    while (whole != judged.whole.end() && whole->second <= line_at) ++whole;
+    const std::size_t content_end = end > line_at && text[end - 1] == '\n' ? end - 1 : end;
+    if (whole != judged.whole.end() && whole->first <= line_at && content_end <= whole->second) continue;
+    if (text.find_first_not_of(" \r\n", line_at) >= end) continue;  // a blank line
+    compact.append(text, line_at, end - line_at);
+    kept_lines.push_back(number);
   }
   return compact;
 }
