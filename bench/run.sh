@@ -149,8 +149,9 @@ if [ -f "out.$largest.D.dtd" ]; then
   echo "cat $largest $(bytes cat.out)" >> "$results.out"
 fi
 
-# The copy that the skelmar run is held against writes a file that has reached the disk, as
-# skelmar's output has (skelmar syncs it before it renames it into place): cat, then sync FILE.
+# The copy that the skelmar run is held against writes a file that has reached the disk: cat,
+# then sync FILE. (skelmar syncs an output that replaces a file before it renames it into place;
+# these runs write new files, which it does not sync, so the plain cat is now the like copy.)
 if [ -f "out.$largest.D.dtd" ]; then
   note "cat of the description and the DTD at $largest element lines, then sync of the copy"
   measure "cat+sync $largest" cat.out /dev/null sh -c 'cat "$1" "$2" > "$3" && sync "$3"' sh \
@@ -159,16 +160,18 @@ fi
 
 # --- skelmar start-up ------------------------------------------------------------------------
 # START_RUNS runs of skelmar on a small description in one shell loop, against the same loop of
-# cp of the same file, plain and followed by sync of the copy; every run writes a new file.
+# cp of the same file. Each run of the first pair writes a new file, which skelmar does not sync
+# (there is nothing before it to keep); each run of the second pair replaces the file of the run
+# before, which skelmar syncs before it renames it into place, so there cp is followed by sync.
 cat > startloop.sh <<'LOOP'
 #!/bin/sh
-# startloop.sh RUNS OUTPUT SYNC COMMAND...: runs COMMAND RUNS times, OUTPUT removed before each
-# run, and with SYNC=1 "sync OUTPUT" after each.
-runs=$1 output=$2 sync_each=$3
-shift 3
+# startloop.sh RUNS OUTPUT NEW SYNC COMMAND...: runs COMMAND RUNS times; with NEW=1 OUTPUT is
+# removed before each run, and with SYNC=1 "sync OUTPUT" follows each.
+runs=$1 output=$2 new_each=$3 sync_each=$4
+shift 4
 i=0
 while [ "$i" -lt "$runs" ]; do
-  rm -f -- "$output"
+  if [ "$new_each" = 1 ]; then rm -f -- "$output"; fi
   "$@" > /dev/null 2>&1 || exit 1
   if [ "$sync_each" = 1 ]; then sync -- "$output"; fi
   i=$((i + 1))
@@ -177,10 +180,12 @@ LOOP
 : > "$results.start"
 for n in $start_sizes; do
   "$gen" "$n" "start.$n.skm"
-  note "start-up: $start_runs runs of skelmar and of cp on $n element lines"
-  measure "start skelmar $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 0 "$skelmar" "start.$n.skm" start.out
-  measure "start cp $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 0 cp "start.$n.skm" start.out
-  measure "start cp+sync $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 1 cp "start.$n.skm" start.out
+  note "start-up: $start_runs runs of skelmar and of cp on $n element lines, new and replaced files"
+  measure "start skelmar $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 1 0 "$skelmar" "start.$n.skm" start.out
+  measure "start cp $n" start.out /dev/null sh startloop.sh "$start_runs" start.out 1 0 cp "start.$n.skm" start.out
+  "$skelmar" "start.$n.skm" start.out > /dev/null 2>&1 || true
+  measure "start skelmar-replace $n" start.none /dev/null sh startloop.sh "$start_runs" start.out 0 0 "$skelmar" "start.$n.skm" start.out
+  measure "start cp+sync $n" start.none /dev/null sh startloop.sh "$start_runs" start.out 0 1 cp "start.$n.skm" start.out
   echo "$n $(bytes "start.$n.skm")" >> "$results.start"
 done
 # A plain run must not load the SGML parser, which only --check needs.
@@ -267,21 +272,23 @@ finished=$(date +%s)
         printf "| %d | cat desc dtd, then sync of the copy | %.3f | | | | %.1f | |\n", n[ns], wall[k], outb["cat " n[ns]] / 1e6
     }' "$results.lines" "$results.out" "$results"
   echo
-  echo "skelmar start-up: $start_runs runs in one shell loop, each writing a new file (the loop removes it first); best of $repeat loops."
+  echo "skelmar start-up: $start_runs runs in one shell loop; best of $repeat loops. New file: the loop removes the output before each run; replacing: each run replaces the output of the run before."
   echo
-  echo "| element lines | description bytes | skelmar s | per run ms | cp s | cp, then sync of the copy s | skelmar / cp | skelmar / (cp, then sync) |"
-  echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| element lines | description bytes | skelmar, new file s | per run ms | cp s | skelmar / cp | skelmar, replacing s | cp, then sync of the copy s | skelmar replacing / (cp, then sync) |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   awk -F '\t' -v runs="$start_runs" '
     FILENAME ~ /start$/ { split($0, f, " "); size[++count] = f[1]; bytes[f[1]] = f[2]; next }
     { wall[$1] = $2; state[$1] = $4 }
     END {
       for (i = 1; i <= count; i++) {
-        n = size[i]; s = wall["start skelmar " n]; c = wall["start cp " n]; y = wall["start cp+sync " n]
-        if (state["start skelmar " n] != "ok" || state["start cp " n] != "ok" || state["start cp+sync " n] != "ok") {
-          printf "| %d | %d | failed | | | | | |\n", n, bytes[n]; continue
+        n = size[i]; s = wall["start skelmar " n]; c = wall["start cp " n]
+        r = wall["start skelmar-replace " n]; y = wall["start cp+sync " n]
+        if (state["start skelmar " n] != "ok" || state["start cp " n] != "ok" ||
+            state["start skelmar-replace " n] != "ok" || state["start cp+sync " n] != "ok") {
+          printf "| %d | %d | failed | | | | | | |\n", n, bytes[n]; continue
         }
-        printf "| %d | %d | %.3f | %.2f | %.3f | %.3f | %.2f | %.2f |\n", n, bytes[n], s, s * 1000 / runs, c, y,
-          (c > 0 ? s / c : 0), (y > 0 ? s / y : 0)
+        printf "| %d | %d | %.3f | %.2f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", n, bytes[n], s, s * 1000 / runs, c,
+          (c > 0 ? s / c : 0), r, y, (y > 0 ? r / y : 0)
       }
     }' "$results.start" "$results"
   echo
@@ -330,9 +337,12 @@ finished=$(date +%s)
         printf "- skelmar -D at %d lines vs cat of the description and the DTD to a new file, then sync of it (at most 10): %.1f: %s (against the plain cat: %.1f)\n", big, wall[a] / wall[y], verdict(wall[a] / wall[y] <= 10), wall[a] / wall[c]
       nst = split(start_sizes, st, " ")
       for (i = 1; i <= nst; i++) {
-        s = wall["start skelmar " st[i]]; p = wall["start cp " st[i]]; q = wall["start cp+sync " st[i]]
-        if (s > 0 && p > 0 && q > 0)
-          printf "- skelmar start-up on %d element lines, %d runs, vs cp of the same file (at most 1.3): %.2f against cp, then sync of the copy: %s; %.2f against the plain cp: %s\n", st[i], runs, s / q, verdict(s / q <= 1.3), s / p, verdict(s / p <= 1.3)
+        s = wall["start skelmar " st[i]]; p = wall["start cp " st[i]]
+        r = wall["start skelmar-replace " st[i]]; q = wall["start cp+sync " st[i]]
+        if (s > 0 && p > 0)
+          printf "- skelmar start-up on %d element lines, %d runs, a new file each, vs plain cp of the same file (at most 1.3): %.2f: %s\n", st[i], runs, s / p, verdict(s / p <= 1.3)
+        if (r > 0 && q > 0)
+          printf "- skelmar start-up on %d element lines, %d runs, replacing the file each time, vs cp, then sync of the copy (at most 1.3): %.2f: %s\n", st[i], runs, r / q, verdict(r / q <= 1.3)
       }
       if (opensp != "") printf "- a plain run loads OpenSP: %s\n", opensp
       worst = 0; at = ""

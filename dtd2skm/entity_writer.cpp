@@ -3,8 +3,10 @@
 // the lines of a text with nothing between them.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "description.h"
+#include "description_limits.h"
 
 namespace {
 
@@ -25,21 +27,22 @@ void write_wrapped(const std::string& line, std::string& out) {
 
 }  // namespace
 
-// skelmar breaks a long entity declaration after a blank, comma or bar from column 70 on and
-// indents the next line, which puts a line end and blanks into the text. Between the tokens of
-// a declaration that changes nothing, but the text of a general entity, or a literal inside a
-// parameter entity, would change: such an entity is written in <DECLARATIONS>, which skelmar
-// copies unchanged.
-constexpr size_t entity_wrap_column = 70;
-constexpr size_t entity_text_column = 23;  // where skelmar starts the text after a short name
+// Where skelmar starts the text after a short name: behind "<!ENTITY " and the name column at the
+// default tag width.
+constexpr size_t entity_text_column = std::string_view("<!ENTITY ").size() + default_tag_width + name_column_extra;
 
+// skelmar breaks a long entity declaration after a blank, comma or bar from column entity_wrap
+// on and indents the next line, which puts a line end and blanks into the text. Between the
+// tokens of a declaration that changes nothing, but the text of a general entity, or a literal
+// inside a parameter entity, would change: such an entity is written in <DECLARATIONS>, which
+// skelmar copies unchanged.
 bool skelmar_keeps_text(const entity_decl& entity, const function_chars& functions) {
   if (entity.parameter && entity.replacement.find_first_of(U"\"'") == char_text::npos) return true;
   std::string literal = write_parameter_literal(entity.replacement, functions, false);
   size_t start = std::max(entity_text_column, std::string("<!ENTITY % ").size() + entity.name.size() + 1);
   for (size_t i = 0; i + 1 < literal.size(); i++) {
     char c = literal[i];
-    if ((c == ' ' || c == ',' || c == '|') && start + i + 1 >= entity_wrap_column) return false;
+    if ((c == ' ' || c == ',' || c == '|') && start + i + 1 >= entity_wrap) return false;
   }
   return true;
 }

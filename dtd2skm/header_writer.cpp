@@ -4,10 +4,9 @@
 #include <string>
 
 #include "description.h"
+#include "description_limits.h"
 
 namespace {
-
-constexpr size_t skelmar_tag_width = 8;  // skelmar warns about longer entity names unless -T says more
 
 // A name or a file name in a comment line: a line end or a TAB would end the comment.
 std::string write_comment_text(const std::string& text) {
@@ -30,7 +29,7 @@ void write_header(const dtd_model& model, const std::string& file, const std::st
   out += "; Description of the DTD of " + write_comment_text(file) + ", written by " + program_name + ".\n";
   out += "; Document type " + model.doctype_name + ", outline from " + root + ".\n";
   size_t width = longest_entity_name(model);
-  if (width <= skelmar_tag_width) {
+  if (width <= default_tag_width) {  // skelmar warns about longer entity names unless -T says more
     out += "; Run skelmar with -Q: elements used in several places are repeated names.\n";
   } else {
     std::string option = "-T/" + std::to_string(width) + "/";

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "description.h"
+#include "description_limits.h"
 
 namespace {
-
-constexpr size_t longest_marks = 15;  // skelmar ends its run on longer marks
 
 // One child line: what it names and the marks around the name.
 struct child_line {

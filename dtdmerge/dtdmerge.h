@@ -189,6 +189,10 @@ void reset_messages(int fd);
 
 // ---- the run (filter.cpp) ----
 
+// Field 3 of the line after which "entity.ent" goes in; the copy of plain lines leaves every line
+// that holds the word to the run.
+constexpr std::string_view doctype_word = "doctype";
+
 // One whole run, writing to output_fd for standard output and message_fd for standard error;
 // returns the exit status. It can be called again: each run starts from the defaults.
 int run_dtdmerge(int argc, char** argv, int output_fd = 1, int message_fd = 2);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view doctype_word = "doctype";
-
 enum class input_source { operands, entity_file };
 
 // The output holds views into the reader's blocks until it is written. Before the reader reads

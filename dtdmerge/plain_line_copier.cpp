@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::string_view doctype_word = "doctype";
 // What both replaced words begin with: a line whose field 1 starts otherwise is never replaced.
 constexpr std::string_view candidate_word = "id";
 

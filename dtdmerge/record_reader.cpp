@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <utility>
 
-long long NR = 0;
-
 namespace {
+
+long long NR = 0;  // the input lines handed out so far in this run, for the messages
 
 constexpr std::size_t block_capacity = 256 * 1024;
 // Reads go to a place in the block at a multiple of this: reading into memory that is not so
@@ -26,6 +26,7 @@ constexpr std::size_t block_capacity = 256 * 1024;
 constexpr std::size_t read_alignment = 4096;
 std::size_t read_size = block_capacity;  // the most that one read asks for (set_read_size)
 constexpr std::size_t no_nul = static_cast<std::size_t>(-1);
+constexpr std::size_t nul_search_piece = 16 * 1024;  // see holds_nul
 // Bytes after the data that the copy of plain lines may load with the data's last bytes; they
 // are set to zero whenever the data's end moves.
 constexpr std::size_t block_slack = 64;
@@ -45,8 +46,8 @@ struct input_stream {
   std::size_t pos = 0;        // start of the unread bytes in block
   std::size_t end = 0;        // end of the bytes read into block
   std::size_t looked = 0;     // bytes after pos known not to end the record being read
-  // The search for NUL bytes is made when a line is taken, once for the rest of the block:
-  // the bytes from pos to nul_searched hold none before nul_at.
+  // The search for NUL bytes is made when a line is taken: the bytes from pos to nul_searched
+  // hold none before nul_at.
   std::size_t nul_searched = 0;
   std::size_t nul_at = no_nul;
 };
@@ -102,9 +103,13 @@ int open_for_reading(const char* name) {
 }
 
 // Moves the unread bytes (the start of a line, at most max_line_chars + 1 bytes) to the front
-// of the block, to end where the next read can start aligned.
+// of the block, to end where the next read can start aligned. While half the block is still
+// free behind them they stay where they are: a source that hands out a few bytes at a time (a
+// pipe written slowly) would otherwise have its unfinished line moved again for every read. A
+// file fills the block at every read, so that its reads all start aligned.
 void compact_block(input_stream& in) {
   std::size_t held = in.end - in.pos;
+  if (held != 0 && block_capacity - in.end >= block_capacity / 2) return;
   std::size_t end = (held + read_alignment - 1) / read_alignment * read_alignment;
   std::size_t start = end - held;
   std::memmove(in.block.get() + start, in.block.get() + in.pos, held);
@@ -134,15 +139,18 @@ void fill_block(input_stream& in) {
 }
 
 // Whether the bytes from the reader's place to stop hold a NUL byte that is data (when RS is
-// NUL, a NUL ends a line and is never inside one). The first question after a read searches
-// the rest of the block.
+// NUL, a NUL ends a line and is never inside one). Each byte is searched once, in pieces that
+// reach to stop and at least nul_search_piece bytes on: where the reader takes every line, one
+// search serves many of them, and the few lines that it takes between the runs of the copy of
+// plain lines do not each cost a search of the rest of the block.
 bool holds_nul(input_stream& in, std::size_t stop) {
   if (RS.terminator == '\0' && !RS.paragraph) return false;
   if (in.nul_at == no_nul && in.nul_searched < stop) {
     const std::size_t from = std::max(in.nul_searched, in.pos);
-    const void* nul = std::memchr(in.block.get() + from, '\0', in.end - from);
+    const std::size_t until = std::min(in.end, std::max(stop, from + nul_search_piece));
+    const void* nul = std::memchr(in.block.get() + from, '\0', until - from);
     if (nul != nullptr) in.nul_at = static_cast<std::size_t>(static_cast<const char*>(nul) - in.block.get());
-    in.nul_searched = in.end;
+    in.nul_searched = until;
   }
   return in.nul_at < stop;
 }
@@ -292,7 +300,8 @@ read_result read_next_record(input_record& record) {
   input_stream& in = main_input;
   if (in.fd >= 0 && !RS.paragraph) {
     const char* data = in.block.get();
-    const void* hit = std::memchr(data + in.pos, RS.terminator, in.end - in.pos);
+    const std::size_t from = in.pos + in.looked;  // the bytes before from hold no RS character
+    const void* hit = std::memchr(data + from, RS.terminator, in.end - from);
     if (hit != nullptr) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
       if (stop - in.pos <= max_line_chars && !holds_nul(in, stop)) {
@@ -373,11 +382,14 @@ void advance_entity_file() {
 
 // The input after the last line handed out that is already in the block, for a caller that
 // handles many lines at once; it may hold NUL bytes, which the caller must not copy. Empty when
-// no input is open or in paragraph mode. It stays valid until the block is handed back to the
-// reader, and the block_slack bytes after it can be read.
+// no input is open or in paragraph mode, and while the reader has looked into the line at its
+// place without finding the line's end: that line is left to the reader, whose search goes on
+// from where it stopped when more of it has been read, so that a long line arriving in small
+// pieces is not looked at again from its start after each of them. It stays valid until the
+// block is handed back to the reader, and the block_slack bytes after it can be read.
 std::string_view buffered_input() {
   const input_stream& in = main_input;
-  if (in.fd < 0 || RS.paragraph) return {};
+  if (in.fd < 0 || RS.paragraph || in.looked != 0) return {};
   return std::string_view(in.block.get() + in.pos, in.end - in.pos);
 }
 

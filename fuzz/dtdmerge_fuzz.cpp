@@ -17,7 +17,8 @@
 //
 // The seed corpus in fuzz/corpus/dtdmerge holds the inputs and entity files of the golden cases
 // behind the header nearest to each case's operands (the larger ones also with short reads), and
-// a few inputs at the line and field limits and from a generated DTD.
+// a few inputs at the line and field limits (one of them also read a byte at a time) and from a
+// generated DTD.
 //
 // Where the settings are simple enough (FS neither a regular expression nor bad, RS not
 // paragraph mode), the run's standard output, standard error and status are also compared

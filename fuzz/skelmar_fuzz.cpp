@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

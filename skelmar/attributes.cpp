@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"

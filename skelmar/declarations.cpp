@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
 #include "sections.h"
 #include "skelmar.h"

@@ -16,6 +16,10 @@ constexpr std::size_t longest_marks = 15;
 // The width of the name columns of the DTD when -T does not set it.
 constexpr std::size_t default_tag_width = 8;
 
+// The name column of an element or entity declaration, after "<!ELEMENT " or "<!ENTITY ", is
+// this much wider than the tag width (the "% " of a parameter entity counts as part of it).
+constexpr std::size_t name_column_extra = 6;
+
 // An entity declaration is broken into lines: on every line a blank, comma or bar in this column
 // (counted from 0) or later ends the line, so a declaration of at most this many characters, its
 // line end included, stays on one line.

@@ -1,14 +1,18 @@
 // The command line, the start and end of a run, and the run's sequence of steps.
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <langinfo.h>
 #include <limits>
 #include <new>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
+#include "check/check.h"
+#include "description_limits.h"
+#include "diagnostics.h"
+#include "functions.h"
+#include "generators/html_reference.h"
+#include "places.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -21,7 +25,7 @@ std::int16_t entity_file = 0;
 std::int16_t entity_elements = 0;
 std::int16_t minimize = 0;
 std::int16_t SGML_declaration = 0;
-std::int16_t tag_width = 8;
+std::int16_t tag_width = default_tag_width;
 std::int16_t type_output = type_dtd;
 std::string minimization = " - - ";
 std::string default_separator = ",";
@@ -48,7 +52,8 @@ void write_dtd_run() {
 
 // One row per output type: the option letter that chooses it, the code it stores, whether it
 // also sets quiet, the extension of a derived output name, the generator that writes it, and the
-// one that writes it with --xml (null: the output has no XML form).
+// one that writes it with --xml (null: the output has no XML form); and what --check adds for it
+// to the warnings about the description, without and with --xml (null: nothing).
 struct output_type {
   char letter;
   std::int16_t code;
@@ -56,16 +61,20 @@ struct output_type {
   const char* extension;
   void (*generator)();
   void (*xml_generator)();
+  output_checker checker;
+  output_checker xml_checker;
 };
 
 constexpr output_type output_types[] = {
-    {'A', type_app, false, ".app", write_app_file, nullptr},
-    {'D', type_dtd, false, ".dtd", write_dtd_run, write_xml_dtd},
-    {'X', type_entities, false, ".dtd", write_entities, write_xml_entities},
-    {'K', type_omni, false, ".xom", write_omni_program, nullptr},
-    {'Y', type_dd, false, ".sgm", write_dd, nullptr},
-    {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr},
-    {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr},
+    {'A', type_app, false, ".app", write_app_file, nullptr, nullptr, nullptr},
+    {'D', type_dtd, false, ".dtd", write_dtd_run, write_xml_dtd, add_sgml_dtd_findings, add_xml_dtd_findings},
+    {'X', type_entities, false, ".dtd", write_entities, write_xml_entities, nullptr, nullptr},
+    {'K', type_omni, false, ".xom", write_omni_program, nullptr, nullptr, nullptr},
+    {'Y', type_dd, false, ".sgm", write_dd, nullptr, nullptr, nullptr},
+    {'W', type_awk_refs, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
+    {'Z', type_awk_names, true, ".awk", write_awk_program, nullptr, add_awk_findings, nullptr},
+    {'\0', type_html, false, ".html", write_html_reference, write_html_reference, add_sgml_dtd_findings,
+     add_xml_dtd_findings},  // --html, no letter: checked as the DTD it describes
 };
 
 const output_type& lookup_output_type(std::int16_t code) {
@@ -85,42 +94,7 @@ char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 
 }  // namespace
 
-// Hands every stored line to the loader of its section; an unknown marker leaves the lines that
-// follow to the entity loader.
-void interpret_lines() {
-  std::int16_t section = elements_section;
-  while (read_next_line()) {
-    if (!in_buff.empty() && in_buff[0] == '<') {
-      const std::int16_t marker = set_rec_type();
-      // Inside <DECLARATIONS> only the five markers are markers: "<!NOTATION" is a declaration.
-      if (section == declarations_section && marker == unknown_section) {
-        load_declaration();
-        continue;
-      }
-      section = marker;
-      continue;
-    }
-    switch (section) {
-      case elements_section: load_element(); break;
-      case attributes_section: load_attribute(); break;
-      case minimization_section: load_minimization(current_line_number()); break;
-      case declarations_section: load_declaration(); break;
-      default: load_entity(); break;
-    }
-  }
-  resolve_minimization();  // once the whole outline is known
-}
-
 namespace {
-
-bool console_is_utf8() {
-  const char* old = std::setlocale(LC_CTYPE, nullptr);
-  std::string saved = old ? old : "C";
-  std::setlocale(LC_CTYPE, "");
-  bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
-}
 
 // The rule under the usage screen: the horizontal line of code page 437 (code 0xC4), shown as
 // U+2500 on a UTF-8 console.
@@ -293,16 +267,13 @@ void parse_cmd_line_options(int argc, char** argv) {
 void init_skelmar() {
   put_text(stdout, "\n" + ptitle + "\n" + pdate + "\n\n");
   open_input();
-  open_outputs();
-  // Every stored line makes at most one element record, so the element index never has to grow.
-  reserve_elements(load_description());
+  open_outputs();  // while the input is open, so that it can refuse the input file as an output
+  load_whole_description();
 }
 
 // The run that writes the output of the chosen type.
 void write_output() {
   init_skelmar();
-  interpret_lines();
-  link_subtrees();
   if (verbose) {
     dump_elements();
     dump_entities();
@@ -317,7 +288,7 @@ void write_output() {
 void reset_settings() {
   verbose = quiet = list_elem = long_names = short_ref = 0;
   entity_file = entity_elements = minimize = SGML_declaration = 0;
-  tag_width = 8;
+  tag_width = default_tag_width;
   type_output = type_dtd;
   minimization = " - - ";
   default_separator = ",";
@@ -344,6 +315,8 @@ void reset_skelmar() {
   reset_dtd_writer();
   reset_minimization();
   reset_declarations();
+  reset_line_loop();
+  reset_places();
   reset_long_options();
   reset_xml_writer();
 }
@@ -353,8 +326,9 @@ int run_skelmar(int argc, char** argv) {
   try {
     reset_skelmar();
     parse_cmd_line_options(argc, argv);
+    const output_type& type = lookup_output_type(type_output);
     if (check_description)
-      status = run_check();
+      status = run_check(xml_output ? type.xml_checker : type.checker);
     else if (print_tree)
       run_tree();
     else

@@ -2,7 +2,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "description_limits.h"
+#include "diagnostics.h"
+#include "functions.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"
@@ -21,9 +25,6 @@ std::string record_cm;
 std::string record_spare;
 std::string line_parens;
 std::string line_spare;
-
-// Marks longer than this end the run.
-constexpr std::size_t longest_marks = 15;
 
 // The three keyword tables as one sequence, each table ending with an empty entry; a test against
 // a table accepts every entry from the table's start to the end of the sequence.
@@ -231,7 +232,7 @@ void load_element0() {
 
 }  // namespace
 
-void reserve_elements(std::size_t lines) { element_index.reserve(lines); }
+void reserve_elements(std::size_t lines) { element_index.make_room(lines); }
 
 element_node* lookup_element(std::string_view name) { return element_index.find(name); }
 
@@ -262,6 +263,20 @@ void load_element() {
   if (!quiet)
     report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
            name);
+}
+
+// Sets each element's after: the first record that follows its descendants, null for the last
+// ones. The model builder steps over the descendants of a child with it.
+void link_subtrees() {
+  std::vector<element_node*> open;
+  for (element_node* element = element0; element; element = element->next) {
+    while (!open.empty() && open.back()->level >= element->level) {
+      open.back()->after = element;
+      open.pop_back();
+    }
+    open.push_back(element);
+  }
+  for (element_node* element : open) element->after = nullptr;
 }
 
 void reset_elements() {

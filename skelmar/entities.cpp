@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"

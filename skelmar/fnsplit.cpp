@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

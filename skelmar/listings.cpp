@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 void dump_elements() {

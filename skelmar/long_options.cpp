@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
+#include "functions.h"
+#include "generators/html_reference.h"
 #include "project_version.h"
 #include "skelmar.h"
 
@@ -38,6 +41,7 @@ constexpr long_option long_options[] = {
     {"--check", "report every mistake of the description at its line; write no file", set_check},
     {"--tree", "print the element outline as a tree; write no file", set_tree},
     {"--xml", "write the DTD (with -X the entity declarations) in XML syntax", set_xml},
+    {"--html", "write a reference of the document type as one HTML page (.html)", choose_html_output},
     {"--help", "print this screen and end", show_help},
     {"--version", "print the program's name and version and end", show_version},
 };

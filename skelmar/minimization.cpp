@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

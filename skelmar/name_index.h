@@ -18,7 +18,7 @@ class name_index {
   }
 
   // Makes room for count records, so that loading them never grows the table.
-  void reserve(std::size_t count) {
+  void make_room(std::size_t count) {
     if (count * 10 > slots.size() * 7) rebuild(count * 10 / 7 + 1);
   }
 

@@ -1,14 +1,17 @@
 // The output files of a run: opening them, refusing the input file as one, and closing them with
 // the check that everything written reached them. Every writer writes through fd_out and
 // fd_entity; nothing else opens or closes them. A file is written as a temporary beside the final
-// file and put in its place only at the end of a good run (safe_output.cpp): a run that fails
-// leaves the files that were there, or none where there was none.
+// file (or, where its folder takes none, held in memory) and put in its place only at the end of
+// a good run (safe_output.cpp): a run that fails leaves the files that were there, or none where
+// there was none.
 #include <cstdio>
 #include <memory>
 #include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "safe_output.h"
 #include "skelmar.h"
 
@@ -73,13 +76,15 @@ void open_outputs() {
   if (!fd_entity) fatal(stderr, 1, "Cannot open entity file.\n");
 }
 
-// Both files are checked whole before either takes its place; entity.ent is put in place first
-// and the output last.
+// Both files are checked whole, and the files written in place have room for their new content,
+// before either takes its place; entity.ent is put in place first and the output last.
 void close_outputs() {
   if (!finish_output(fd_out, output_plan))
     fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
   if (fd_entity && !finish_output(fd_entity, entity_plan))
     fatal(stderr, 1, "Cannot write entity file.\n");
+  if (entity_file && !make_room_for_output(entity_plan)) fatal(stderr, 1, "Cannot write entity file.\n");
+  if (!make_room_for_output(output_plan)) fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
   if (entity_file && !install_output(entity_plan)) fatal(stderr, 1, "Cannot write entity file.\n");
   if (!install_output(output_plan))
     fatal(stderr, 1, "Cannot write output file.\n  " + file_out + "\n");
@@ -91,6 +96,8 @@ void close_outputs() {
 void close_unfinished_outputs() {
   close_stream(fd_out);
   close_stream(fd_entity);
+  abandon_output(output_plan);
+  abandon_output(entity_plan);
   discard_outputs();
 }
 

@@ -1,4 +1,5 @@
 // Reading the description file into the line store, and handing the stored lines out.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,9 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "description_limits.h"
+#include "diagnostics.h"
+#include "functions.h"
 #include "record_store.h"
 #include "skelmar.h"
 
@@ -32,9 +36,6 @@ record_store<line_node> line_nodes;  // storage of the line store, filled by cre
 line_node* line0 = nullptr;  // head of the line store (carries no text), made by load_line0
 line_node* linen = nullptr;  // tail while loading, then the next line to hand out
 std::int32_t got_eof = 0;  // set when the last stored line has been handed out
-
-// A physical line longer than this is handed out as several lines.
-constexpr std::size_t longest_line = 4095;
 
 // Room for a description whose size the system does not tell (a pipe, a file of /proc); it is
 // doubled as often as the text needs.
@@ -85,14 +86,19 @@ std::size_t offset_of(std::string_view line) {
   return static_cast<std::size_t>(line.data() - description_text.data());
 }
 
-// Finds the next physical line; a carriage return right before its line end (or at the very end
-// of the file) goes with the line end.
+// The end of the text of a physical line from start on, whose line end is at end (or which ends
+// the file there): a carriage return right before it goes with the line end.
+std::size_t text_end(std::size_t start, std::size_t end) {
+  return end > start && description_text[end - 1] == '\r' ? end - 1 : end;
+}
+
+// Finds the next physical line.
 bool open_physical_line() {
   if (read_at >= description_text.size()) return false;
   std::size_t end = description_text.find('\n', read_at);
   std::size_t next = end == std::string::npos ? description_text.size() : end + 1;
   if (end == std::string::npos) end = description_text.size();
-  if (end > read_at && description_text[end - 1] == '\r') --end;
+  end = text_end(read_at, end);
   ++physical_line;
   piece_at = read_at;
   piece_end = end;
@@ -189,6 +195,11 @@ const std::string_view* read_next_line() {
 }
 
 std::string_view description_bytes() { return description_text; }
+
+std::size_t line_end_at(std::size_t offset) {
+  const std::size_t end = std::min(description_text.find('\n', offset), description_text.size());
+  return text_end(offset, end);
+}
 
 std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }
 

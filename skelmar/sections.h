@@ -1,6 +1,5 @@
 // The two sections for what the outline cannot say: <MINIMIZATION>, the omitted-tag minimization
-// of single elements, and <DECLARATIONS>, lines copied into the DTD as they stand; and the
-// located warnings about description lines.
+// of single elements, and <DECLARATIONS>, lines copied into the DTD as they stand.
 #ifndef SKELMAR_SECTIONS_H
 #define SKELMAR_SECTIONS_H
 
@@ -10,19 +9,6 @@
 #include <vector>
 
 struct element_node;
-
-// ---- located warnings (findings.cpp) ----------------------------------------------------------
-
-// "FILE:LINE:COL: LEVEL: TEXT", the form compilers use: FILE the input name as derived, LINE
-// the physical line of the description file and COL its column, both from 1, LEVEL "warning" or
-// "error". A finding with no place (line 0) is "FILE: LEVEL: TEXT".
-std::string format_finding(const std::string& file, unsigned long line, unsigned long column,
-                           const char* level, const std::string& text);
-
-// Prints a warning about the description file on standard error, or, in a check, makes it one of
-// the check's findings; the run goes on.
-void warn_at(unsigned long line, unsigned long column, const std::string& text);
-void add_check_warning(unsigned long line, unsigned long column, const std::string& text);  // check/
 
 // ---- <MINIMIZATION> (minimization.cpp) --------------------------------------------------------
 

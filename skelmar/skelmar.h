@@ -1,16 +1,15 @@
-// skelmar: the records, the run state, and what each source file offers the others. Nothing else
-// crosses source files; the storage and the indexes of the records belong to their loaders.
+// skelmar: the records, their lists, the run settings, the streams and the shared buffers: the
+// whole state of a run on one screen. What each source file offers the others is in functions.h,
+// the ending of a run and its diagnostics in diagnostics.h; the storage and the indexes of the
+// records belong to their loaders.
 #ifndef SKELMAR_H
 #define SKELMAR_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -75,7 +74,10 @@ constexpr std::int16_t type_dd = 15;        // -Y  data dictionary
 constexpr std::int16_t type_awk_refs = 20;  // -W  AWK program replacing &name;
 constexpr std::int16_t type_awk_names = 21; // -Z  AWK program replacing bare names
 
-// Run settings: written only by the command line (driver.cpp).
+// Run settings. The option letters are read by the command line (driver.cpp), the long options by
+// long_options.cpp, which also takes back --xml, -G and -N where --xml leaves them no meaning;
+// --tree turns -G off for its run (tree.cpp). Nothing else writes them, and none changes once the
+// description is being read.
 extern std::int16_t verbose;           // -V  print the lists and trace lines
 extern std::int16_t quiet;             // -Q (also -W, -Z)  no duplicate warnings
 extern std::int16_t list_elem;         // -E  print each element name as it is read
@@ -91,6 +93,8 @@ extern std::string minimization;       // -M  " - - ", or " - o "
 extern std::string default_separator;  // -S  "," at start
 extern std::string default_occurrance; // -O  empty at start
 extern std::int16_t xml_output;        // --xml  the DTD, or with -X the entities, in XML syntax
+extern std::int16_t check_description; // --check  report mistakes at their lines, write no file
+extern std::int16_t print_tree;        // --tree  print the outline as a tree, write no file
 extern const std::string file_entity;  // "entity.ent", never changed
 extern const std::string ptitle;       // "SKELMAR V2.3"
 extern const std::string pdate;        // "Mar 07 1995"
@@ -98,213 +102,11 @@ extern std::string file_in;            // input name, with ".skm" added when it 
 extern std::string file_out;           // output name, given or derived
 
 extern std::FILE* fd_in;      // description file, open while the reader loads it (reader.cpp)
-extern std::FILE* fd_out;     // output file of the run (outputs.cpp)
-extern std::FILE* fd_entity;  // entity.ent with -G (outputs.cpp)
+// The output streams are opened by outputs.cpp, or pointed at memory by a check (check/written_dtd.cpp).
+extern std::FILE* fd_out;     // output file of the run
+extern std::FILE* fd_entity;  // entity.ent with -G
 extern std::string in_buff;   // current description line, set by the reader
 extern long record_num;       // lines fetched by the line loop, counted by read_next_line
 extern std::size_t line_source;  // description offset of the line in in_buff; the reader
-extern std::int16_t check_description;  // --check  report mistakes at their lines, write no file
-extern std::int16_t print_tree;         // --tree  print the outline as a tree, write no file
-
-// ---- driver (driver.cpp) ----------------------------------------------------------------------
-
-int run_skelmar(int argc, char** argv);  // one whole run; returns the exit status
-void interpret_lines();                  // hands every stored line to the loader of its section
-void write_usage(bool pause);            // the usage screen; without the pause, the help screen
-
-// ---- long options (long_options.cpp), the check (check/) and the tree (tree.cpp) ---------------
-
-bool process_long_option(const std::string& argument);  // false: not a long option of ours
-void write_long_options();  // the help screen's rows of the long options
-// After the whole command line: the letters that --xml ignores or refuses, for an output chosen
-// by output_letter, which has an XML form or not.
-void settle_xml_options(char output_letter, bool has_xml_form);
-void reset_long_options();
-int run_check();  // reads the description, writes nothing, prints the findings; the status
-void run_tree();  // reads the description, writes nothing, prints the outline as a tree
-void reset_skelmar();                    // every list, setting and stream back to its start
-std::int16_t read_tag_width(const std::string& value);  // the -T number, for its unit test
-
-// ---- ending a run (run_end.cpp) ---------------------------------------------------------------
-
-struct run_end {  // thrown by fatal, caught by run_skelmar
-  int status;
-};
-
-// What a message of the run says, so that a check can say it at its line instead of printing it.
-enum diagnostic_kind : std::int16_t {
-  console_text,        // not a diagnostic: listings, traces, a line end between outputs
-  continuation_text,   // the second line of a diagnostic already reported
-  run_stopped,         // any other fatal condition: a file, no memory
-  tab_in_line,
-  marks_too_long,
-  model_too_big,
-  element_name_long,   // -L
-  duplicate_element,
-  occurs_after_connector,
-  attribute_element_unknown,
-  attribute_name_missing,
-  declared_value_unknown,
-  default_unknown,
-  duplicate_entity,
-  entity_name_long,
-  entity_text_missing,
-};
-
-// Takes, in place of the printing, every diagnostic of a run that a check is making: its kind,
-// the name or text it is about and its description offset (no_source: the line in in_buff).
-using diagnostic_catcher = void (*)(diagnostic_kind kind, std::string_view subject, std::size_t source);
-extern diagnostic_catcher catch_diagnostic;  // null, or set by the check for its run
-
-// Flushes standard output, prints message on stream and ends the run with status.
-[[noreturn]] void fatal(std::FILE* stream, int status, const std::string& message);
-[[noreturn]] void fatal(diagnostic_kind kind, std::FILE* stream, int status, const std::string& message,
-                        std::string_view subject, std::size_t source = no_source);
-void put_text(std::FILE* stream, std::string_view text);  // writes text as it is
-// After the output files are in place: 1 when a write to standard output or standard error
-// failed, reported on standard error as far as it can be; else 0.
-int check_console();
-// Prints a diagnostic of the run, or hands it to the catcher.
-void report(diagnostic_kind kind, std::FILE* stream, std::string_view text, std::string_view subject = {},
-            std::size_t source = no_source);
-
-// Ends the run for want of memory with message: a text, or a function that makes the text
-// (called only then).
-template <typename message_maker>
-[[noreturn]] void fatal_no_memory(const message_maker& message) {
-  if constexpr (std::is_invocable_v<message_maker>)
-    fatal(stdout, 1, message());
-  else
-    fatal(stdout, 1, message);
-}
-
-// A new record from store, or the end of the run with message when there is no memory for it.
-template <typename store_type, typename message_maker>
-auto& make_record(store_type& store, const message_maker& message) {
-  try {
-    return store.emplace_back();
-  } catch (const std::bad_alloc&) {
-    fatal_no_memory(message);
-  }
-}
-
-// Copies text into a record's field, or ends the run with message when there is no memory.
-template <typename message_maker>
-void copy_text(std::string& field, std::string_view text, const message_maker& message) {
-  try {
-    field.assign(text);
-  } catch (const std::bad_alloc&) {
-    fatal_no_memory(message);
-  }
-}
-
-// ---- output files (outputs.cpp) ---------------------------------------------------------------
-
-void open_outputs();            // fd_out, and fd_entity with -G; refuses the input file
-void close_outputs();           // closes them and checks that everything reached them
-void close_unfinished_outputs();  // after a run that ended early
-void reset_outputs();
-
-// ---- file names (fnsplit.cpp) -----------------------------------------------------------------
-
-void fnsplit(const std::string& path, std::string& drive, std::string& directory,
-             std::string& name, std::string& extension);
-
-// ---- description reader and line store (reader.cpp) -------------------------------------------
-
-// Section codes that set_rec_type gives a marker line.
-constexpr std::int16_t elements_section = 4;
-constexpr std::int16_t attributes_section = 5;
-constexpr std::int16_t entities_section = 6;
-constexpr std::int16_t minimization_section = 7;
-constexpr std::int16_t declarations_section = 8;
-constexpr std::int16_t unknown_section = 255;
-
-void open_input();
-std::size_t load_description();  // reads and closes fd_in; returns the number of stored lines
-std::string_view description_bytes();  // the text of the description file, once read
-void close_input();              // after a run that ended before the input was read
-const std::string_view* read_next_data_line();
-const std::string_view* read_next_line();
-std::string_view peek_next_line();  // the text of the line after in_buff, empty at the end
-unsigned long current_line_number();  // the physical line of in_buff's line, counted from 1
-std::int16_t set_rec_type();
-void reset_reader();
-
-// ---- element declarations (elements.cpp) ------------------------------------------------------
-
-// The keyword tables form one sequence; a table is named by where it starts in it.
-enum lookup_table : std::size_t {
-  attr_val_table = 0,
-  attr_default_table = 25,
-  content_model_table = 36,
-};
-
-void reserve_elements(std::size_t lines);  // room for one record per stored line
-void load_element();
-element_node* lookup_element(std::string_view name);
-int if_connector(char c);
-int validate_lookup_table(lookup_table table, std::string_view word);
-void reset_elements();
-// The element-line splitters, outside the file only for their unit tests.
-std::size_t calc_level(std::int16_t& level);
-std::string_view parse_ename(std::string_view text, std::string& cm, std::string& spare,
-                             std::string_view& inclusion);
-int validate_cm(const std::string& cm);
-
-// ---- attribute declarations (attributes.cpp) --------------------------------------------------
-
-void load_attribute();
-std::size_t skip_leading_blanks(const std::string& text, std::size_t from);
-attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* start);
-void reset_attributes();
-
-// ---- entity declarations (entities.cpp) -------------------------------------------------------
-
-void load_entity();
-void reset_entities();
-
-// ---- listings (listings.cpp) ------------------------------------------------------------------
-
-void dump_elements();
-void dump_entities();
-void dump_attributes();
-
-// ---- content models (dtd/content_model.cpp) ---------------------------------------------------
-
-struct model_child {  // where the text of a child starts in the model text built last
-  std::size_t offset;
-  const element_node* child;
-};
-
-void link_subtrees();
-void create_content_model(const element_node* element, std::string& model);
-const std::vector<model_child>& model_children();  // of the model that was built last
-// What the element declaration of the skeleton DTD gives as content for a model text: a content
-// keyword, or the model closed.
-std::string declared_content(const std::string& model);
-void build_element_rec(element_node* element);
-void reset_content_models();
-
-// ---- skeleton DTD (dtd/dtd_writer.cpp, dtd/sgml_decl.cpp) -------------------------------------
-
-void write_skeleton_dtd();
-void write_entities();
-void exit_skelmar();
-void write_default_decl();
-void reset_dtd_writer();
-
-// ---- XML DTD (dtd/xml_writer.cpp) -------------------------------------------------------------
-
-void write_xml_dtd();       // the DTD with --xml
-void write_xml_entities();  // the entity declarations with -X --xml
-void reset_xml_writer();
-
-// ---- companion generators (generators/) -------------------------------------------------------
-
-void write_dd();            // data_dictionary.cpp
-void write_app_file();      // app_file.cpp
-void write_awk_program();   // awk_program.cpp
-void write_omni_program();  // omni_program.cpp
 
 #endif

@@ -1,11 +1,11 @@
 // --tree: the element outline drawn as a tree on standard output, each element with its content
 // model as it will be declared and its attributes; a name used again is shown as a reference to
 // the line of its first use. Nothing is written to a file.
-#include <clocale>
-#include <langinfo.h>
 #include <string>
-#include <vector>
 
+#include "diagnostics.h"
+#include "functions.h"
+#include "places.h"
 #include "skelmar.h"
 
 namespace {
@@ -20,28 +20,13 @@ struct tree_marks {  // the four pieces of a tree's left margin
 constexpr tree_marks box_marks{"\u251c\u2500\u2500 ", "\u2514\u2500\u2500 ", "\u2502   ", "    "};
 constexpr tree_marks ascii_marks{"|-- ", "`-- ", "|   ", "    "};
 
-bool console_is_utf8() {
-  const char* old = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = old ? old : "C";
-  std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
-}
-
-unsigned long line_of(std::size_t source) {
-  const std::string_view text = description_bytes();
-  unsigned long line = 1;
-  for (std::size_t i = 0; i < source && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
-}
+unsigned long line_of(std::size_t source) { return position_in_description(source).line; }
 
 // The content of element's declaration: a keyword, or the closed model.
 std::string declared_content(const element_node* element) {
   std::string model;
   create_content_model(element, model);
-  for (const char* keyword : {"EMPTY", "CDATA", "RCDATA", "ANY"})
-    if (model == std::string("(") + keyword + ",") return keyword;
+  if (const char* keyword = keyword_content(model)) return keyword;
   if (model.size() > 1 && if_connector(model.back())) model.pop_back();
   if (model.back() != ')') model += ')';
   return model;
@@ -84,9 +69,7 @@ void run_tree() {
   // The tree writes no file, so -G has no entity.ent to write the models of "%" elements into.
   entity_file = 0;
   open_input();
-  reserve_elements(load_description());
-  interpret_lines();
-  link_subtrees();
+  load_whole_description();
   const tree_marks& marks = console_is_utf8() ? box_marks : ascii_marks;
   for (const element_node* top = element0; top; top = top->after) {
     put_text(stdout, describe(top) + "\n");

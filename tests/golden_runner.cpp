@@ -40,9 +40,16 @@ std::string show(const std::string& bytes) {
   return text;
 }
 
+#ifdef DTD2SKM_PATH
+const char* const dtd2skm_path = DTD2SKM_PATH;
+#else
+const char* const dtd2skm_path = nullptr;  // not built here (the fuzzing build leaves it out)
+#endif
+
 std::string program_path(const std::string& program) {
   if (program == "skelmar") return SKELMAR_PATH;
   if (program == "dtdmerge") return DTDMERGE_PATH;
+  if (program == "dtd2skm" && dtd2skm_path != nullptr) return dtd2skm_path;
   return program;
 }
 
@@ -56,6 +63,8 @@ run_program_test::run_result run_case(const golden_case& c, const run_program_te
     write_file(request.stdin_path, c.stdin_text);
   }
   request.env.push_back("LC_ALL=C.UTF-8");
+  // dtd2skm reads the catalogs of SGML_CATALOG_FILES after those of -c: a case sees only its own.
+  if (c.program == "dtd2skm") request.unset_env.push_back("SGML_CATALOG_FILES");
   request.env.insert(request.env.end(), c.env.begin(), c.env.end());
   request.patience = std::chrono::seconds(60);
   return run_program_test::run_program(folder, request);
@@ -75,6 +84,7 @@ class golden : public testing::TestWithParam<std::string> {};
 TEST_P(golden, matches) {
   const fs::path case_path = cases_dir / GetParam();
   golden_case c = case_file::parse_case(case_path, cases_dir);
+  if (c.program == "dtd2skm" && dtd2skm_path == nullptr) GTEST_SKIP() << "dtd2skm is not built";
   for (const std::string& kind : c.unknown_sections)
     ADD_FAILURE() << case_path << ": unknown section '" << kind << "'";
 

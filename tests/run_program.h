@@ -3,7 +3,8 @@
 // caught. GOLDEN_WRAPPER (for example "valgrind -q --error-exitcode=99") runs the program under
 // a tool, which finds it on PATH, so that its argv[0] stays the bare name. A request can also
 // set what a run inherits (limits, ignored signals, closed standard descriptors, a umask, the
-// user), and start_program/finish_program let a test act on the program while it runs.
+// user), and start_program/finish_program let a test act on the program while it runs;
+// program_for_user gives a path from which another user can start a program of the build.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace run_program_test {
@@ -92,6 +94,7 @@ struct run_request {
   std::vector<std::string> args;
   std::string stdin_path = "/dev/null";
   std::vector<std::string> env;  // NAME=VALUE, set for the run
+  std::vector<std::string> unset_env;  // NAME, removed from what the run inherits
   bool wrapped = true;           // run under GOLDEN_WRAPPER when it is set
   std::chrono::seconds patience = std::chrono::seconds(120);  // only a hang gets near it
   // What only some tests need; the defaults leave the run as above.
@@ -167,6 +170,7 @@ inline running_program start_program(const scratch_folder& folder, const run_req
     if (setrlimit(limit.resource, &value) != 0) _exit(127);
   }
   if (request.creation_mask) umask(*request.creation_mask);
+  for (const std::string& name : request.unset_env) unsetenv(name.c_str());
   for (const std::string& assignment : request.env) {
     std::size_t eq = assignment.find('=');
     setenv(assignment.substr(0, eq).c_str(), assignment.substr(eq + 1).c_str(), 1);
@@ -213,6 +217,56 @@ inline run_result finish_program(const running_program& running) {
 
 inline run_result run_program(const scratch_folder& folder, const run_request& request) {
   return finish_program(start_program(folder, request));
+}
+
+// True when user can start program: every folder on its way searchable, the file executable.
+inline bool user_can_run(const fs::path& program, user_ids user) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(2);
+    _exit(access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int wait_status = 0;
+  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return false;
+  return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+// The copies of programs made for other users, removed when the tests end.
+struct program_copies {
+  std::vector<std::pair<std::string, std::string>> made;  // program, its copy
+  std::vector<fs::path> folders;
+  ~program_copies() {
+    std::error_code ignored;
+    for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+  }
+};
+
+// Where user can start program from: the program itself, or, where the build lies under a
+// folder that user cannot enter (a checkout in a mode-0700 folder), a copy under the same file
+// name in a folder of its own under /tmp, made once and removed when the tests end. Empty, with
+// why_not saying why, when no such copy can be made.
+inline std::string program_for_user(const std::string& program, user_ids user, std::string& why_not) {
+  static program_copies copies;
+  if (user_can_run(program, user)) return program;
+  for (const auto& [original, copy] : copies.made)
+    if (original == program) return copy;
+  char pattern[] = "/tmp/skelmar_program.XXXXXX";
+  std::error_code error;
+  if (mkdtemp(pattern) != nullptr) {
+    const fs::path folder = pattern;
+    copies.folders.push_back(folder);
+    const fs::path copy = folder / fs::path(program).filename();
+    fs::permissions(folder, fs::perms(0755), error);
+    if (!error) fs::copy_file(program, copy, error);
+    if (!error) fs::permissions(copy, fs::perms(0755), error);
+    if (!error && user_can_run(copy, user)) {
+      copies.made.emplace_back(program, copy.string());
+      return copy.string();
+    }
+  }
+  why_not = "user " + std::to_string(user.uid) + " cannot start " + program +
+            ", and no copy can be made where that user could (a folder of its own under /tmp)";
+  return "";
 }
 
 }  // namespace run_program_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

@@ -2,20 +2,23 @@
 // targets from the golden cases and the bundled examples (scripts/rebuild-fuzz-corpus runs it).
 //
 // skelmar (CORPUS_DIR/skelmar): a seed is one byte choosing an option set of fuzz/skelmar_fuzz.cpp
-// and the description file after it. Each case whose input file is one of its files gives the seed
-// "<case>-NN" behind the set of its output type (NN its number), and a second one behind the set
-// that shares most option letters with its command line, when one shares any; both among the sets
-// with the same long options as the command line (of those the sets have: --xml and --tree; the
-// others, such as --check, count for nothing). Each example
+// and the description file after it. Each skelmar case whose input file is one of its files gives
+// the seed "<case>-NN" behind the set of its output type (NN its number), and a second one behind
+// the set that shares most option letters with its command line, when one shares any; both among
+// the sets with the same long options as the command line (of those the sets have: --xml and
+// --tree; the others, such as --check, count for nothing). Each example
 // gives "example_<name>-NN" behind every option set, so that no set is without seeds.
 //
 // dtdmerge (CORPUS_DIR/dtdmerge): a seed is the four-byte header of fuzz/dtdmerge_fuzz.cpp, the
-// entity file and the input. Each case gives "<case>": the FS, RS and ORS assignments on its
-// command line that the target can choose, "entity.ent" when the case has that file, and as input
-// its file operands and standard input joined in the order of the command line. A seed of 40
+// entity file and the input. Each dtdmerge case gives "<case>": the FS, RS and ORS assignments on
+// its command line that the target can choose, "entity.ent" when the case has that file, and as
+// input its file operands and standard input joined in the order of the command line. A seed of 40
 // bytes or more (after the header) also gives "<case>-short-reads", read 7 bytes at a time. The
 // seeds no case can make (kept_dtdmerge_seeds) are left as they are; every other file in the two
-// folders is removed first.
+// folders is removed first. The kept seed of lines at the limit also gives
+// "line_limit_edges-byte-reads", read one byte at a time as from a pipe that is written slowly.
+//
+// The cases of dtd2skm, which reads DTDs with the SGML parser, give no seeds.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -66,6 +69,10 @@ const std::set<std::string> kept_dtdmerge_seeds = {
 
 constexpr std::size_t short_reads_from = 40;  // bytes after the header
 constexpr unsigned char short_read_size = 7;
+
+// Lines of up to 19000 bytes that arrive a byte at a time: the reader must go on from where it
+// stopped in an unfinished line, not look at the line again after every read.
+const std::string byte_reads_from = "line_limit_edges";
 
 bool is_type_letter(char c) { return std::string("ADKWXYZ").find(c) != std::string::npos; }
 
@@ -241,6 +248,17 @@ void write_dtdmerge_seeds(const fs::path& folder, const std::string& name, const
   write_seed(folder / (name + "-short-reads"), std::string(reinterpret_cast<char*>(header), 4) + body);
 }
 
+// The seed byte_reads_from (kept) with the same settings and operands, read one byte at a time.
+void write_byte_reads_seed(const fs::path& folder) {
+  std::string seed = run_program_test::read_file(folder / byte_reads_from);
+  if (seed.size() < 4) {
+    std::cerr << "write_fuzz_corpus: the kept seed " << byte_reads_from << " is missing\n";
+    std::exit(1);
+  }
+  seed[1] = static_cast<char>((static_cast<unsigned char>(seed[1]) & 0xC0) | 1);
+  write_seed(folder / (byte_reads_from + "-byte-reads"), seed);
+}
+
 void empty_folder(const fs::path& folder, const std::set<std::string>& kept) {
   fs::create_directories(folder);
   for (const auto& entry : fs::directory_iterator(folder))
@@ -260,6 +278,7 @@ int main(int argc, char** argv) {
   const fs::path dtdmerge_folder = fs::path(argv[3]) / "dtdmerge";
   empty_folder(skelmar_folder, {});
   empty_folder(dtdmerge_folder, kept_dtdmerge_seeds);
+  write_byte_reads_seed(dtdmerge_folder);
 
   std::vector<fs::path> case_paths;
   for (const auto& entry : fs::recursive_directory_iterator(cases_dir))
@@ -275,8 +294,9 @@ int main(int argc, char** argv) {
     const golden_case c = case_file::parse_case(path, cases_dir);
     if (c.program == "dtdmerge") {
       write_dtdmerge_seeds(dtdmerge_folder, name, c);
-    } else if (const std::string* description = find_file(c, input_name(c.args))) {
-      write_skelmar_seeds(skelmar_folder, name, *description, choose_option_sets(c.args));
+    } else if (c.program == "skelmar") {
+      if (const std::string* description = find_file(c, input_name(c.args)))
+        write_skelmar_seeds(skelmar_folder, name, *description, choose_option_sets(c.args));
     }
   }
 

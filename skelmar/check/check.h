@@ -1,49 +1,64 @@
-// The checker's own interface, shared by the files under check/: findings, their printer, and
-// the parser run.
+// The check of a description (--check), shared by the files under check/ and the driver, grouped
+// by the file that defines each part. Its findings are the located findings of places.h.
 #ifndef SKELMAR_CHECK_CHECK_H
 #define SKELMAR_CHECK_CHECK_H
 
-#include <cstdio>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/dtd_parser.h"
+#include "dtd/line_writer.h"
+#include "places.h"
 
-struct source_map;
+// ---- the run (check_run.cpp) ---------------------------------------------------------------------
 
-enum finding_level { finding_warning, finding_error };
+// What the check of one output type adds to the findings once the description is loaded and its
+// own warnings are made: the output type table's checker column.
+using output_checker = void (*)(std::vector<finding>& findings);
 
-struct finding {  // one mistake, at its place in the description file
-  unsigned long line;    // physical line of the file, from 1
-  unsigned long column;  // column of that line, from 1
-  finding_level level;
-  std::string text;
-};
+// Loads the description, writes nothing, prints the findings: those of the run's diagnostics,
+// those about the description itself, and those of check_output (null: none). The exit status.
+int run_check(output_checker check_output);
 
-// Writes "FILE:LINE:COL: error: TEXT" (or "warning:") for each finding, in line order and, within
-// a line, in column order; findings at one place keep the order in which they were made.
-void print_findings(std::FILE* stream, const std::string& file, std::vector<finding> findings);
+// ---- the checkers of the output types ------------------------------------------------------------
 
-bool has_error(const std::vector<finding>& findings);
-
-// Warnings about the description itself, once it is read: what is legal but probably not meant
-// (description_warnings.cpp); and the findings about the AWK programs of -W and -Z (awk_findings.cpp).
-void add_description_warnings(std::vector<finding>& findings);
+// The skeleton DTD, built in memory and parsed by the SGML parser (sgml_check.cpp).
+void add_sgml_dtd_findings(std::vector<finding>& findings);
+// The XML DTD of --xml, built in memory and read by the XML parser (xml_check.cpp).
+void add_xml_dtd_findings(std::vector<finding>& findings);
+// The AWK programs of -W and -Z (awk_findings.cpp).
 void add_awk_findings(std::vector<finding>& findings);
 
-// Parses text with the parser module; false, with problem set, when the module cannot be had.
-bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages,
-                    std::string& problem);
+// ---- the description itself (description_warnings.cpp) -------------------------------------------
 
-// Opens the module at relative_path from the running program's own directory (never the search
-// path, the current directory or the environment) and finds its entry point; null, with problem
-// set, when it cannot. A module stays loaded for the rest of the process.
-void* find_module_entry(const char* relative_path, const char* entry_name, const char* what,
-                        std::string& problem);
+// What is legal but probably not meant, once the description is read.
+void add_description_warnings(std::vector<finding>& findings);
 
-// ---- the XML DTD (xml_check.cpp) ----------------------------------------------------------------
+// ---- the DTD built in memory (written_dtd.cpp) -----------------------------------------------------
+
+struct written_dtd {  // what a writer wrote, and where each piece of it came from
+  std::string dtd;
+  std::string entities;  // the entity file, with -G
+  source_map dtd_map;
+  source_map entity_map;
+};
+
+// Runs writer with fd_out (and with -G fd_entity) writing to memory while their source maps are
+// kept; false when the run would stop on the way (its diagnostic has reached the check).
+bool write_in_memory(void (*writer)(), written_dtd& out);
+
+// The description offset that wrote the byte at offset of a text whose source map is map: within
+// the line of its mark, at most its last character; fallback where no mark names a source.
+std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback);
+
+// ---- the parser modules (parser_modules.cpp) -------------------------------------------------------
+
+// Parses text, a DTD, with the SGML parser module; false, with problem set, when the module cannot
+// be had or started.
+bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages, std::string& problem);
 
 struct xml_message {  // a message of the XML parser about the DTD, its words kept
   unsigned long line;    // of the DTD text, from 1; 0 for a message about a whole element
@@ -54,12 +69,10 @@ struct xml_message {  // a message of the XML parser about the DTD, its words ke
 };
 
 // Parses text, an XML DTD, with the XML parser module; false, with problem set, when the module
-// cannot be had.
+// cannot be had or started.
 bool parse_xml_dtd_text(const std::string& text, std::vector<xml_message>& messages, std::string& problem);
 
-// --check --xml: the XML DTD that the same options would write, built in memory and judged by the
-// XML parser; each of its messages becomes a finding at the description line it is about.
-void add_xml_dtd_findings(std::vector<finding>& findings);
+// ---- what the SGML parser's messages mean (parser_findings.cpp) ------------------------------------
 
 // Where in the parsed text the fault of a message stands, given the message's place there: the
 // parser tells some at the end of a declaration or of the whole text.
@@ -90,22 +103,6 @@ bool restates_undefined_reference(const parser_message& message, std::string_vie
 bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
                            std::size_t offset);
 
-// ---- places in the description file (positions.cpp) ---------------------------------------------
-
-struct text_position {
-  unsigned long line;    // from 1
-  unsigned long column;  // from 1
-};
-
-// The line and column of a byte of description_text, given by its offset.
-text_position position_in_description(std::size_t offset);
-std::size_t line_start_at(std::size_t offset);  // offset of the first byte of its physical line
-std::string_view description_line_at(std::size_t offset);  // the physical line, without its end
-
-// The description offset that wrote the byte at offset of a text whose source map is map: within
-// the line of its mark, at most its last character; fallback where no mark names a source.
-std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback);
-
 // ---- the DTD as dtdmerge merges it (merge_text.cpp) ---------------------------------------------
 
 enum text_origin { from_dtd, from_entity_file, from_fixed_row };
@@ -121,6 +118,9 @@ struct merged_text {
   std::vector<merged_piece> pieces;
 };
 
+// "id" or "idref" for a line of the DTD whose first field is one of them, which dtdmerge replaces
+// by its fixed attribute row; empty for any other line.
+std::string_view fixed_row_word(std::string_view line);
 void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged);
 void origin_of(const merged_text& merged, std::size_t offset, text_origin& origin, std::size_t& from);
 // The other way: where the byte at from of the DTD or the entity file stands in the merged text;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -27,8 +28,7 @@ bool is_declaration_text(std::size_t line_start) {
 }
 
 void warn(std::vector<finding>& out, std::size_t source, const std::string& text) {
-  const text_position at = position_in_description(source);
-  out.push_back(finding{at.line, at.column, finding_warning, text});
+  add_finding(out, finding_warning, source, text);
 }
 
 // The element section's lines: odd indentation, an indented marker or comment.

@@ -36,6 +36,11 @@ void add_piece(merged_text& merged, std::string_view text, text_origin origin, s
 
 }  // namespace
 
+std::string_view fixed_row_word(std::string_view line) {
+  const std::string_view first = field_of(line, 1);
+  return first == "id" || first == "idref" ? first : std::string_view();
+}
+
 void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged) {
   merged.text.clear();
   merged.pieces.clear();
@@ -52,10 +57,8 @@ void merge_entity_file(const std::string& dtd, const std::string& entities, merg
         if (entities.back() != '\n') merged.text += '\n';
       }
       inserted = true;
-    } else if (field_of(line, 1) == "id") {
-      add_piece(merged, id_row, from_fixed_row, at);
-    } else if (field_of(line, 1) == "idref") {
-      add_piece(merged, idref_row, from_fixed_row, at);
+    } else if (const std::string_view row = fixed_row_word(line); !row.empty()) {
+      add_piece(merged, row == "id" ? id_row : idref_row, from_fixed_row, at);
     } else {
       add_piece(merged, line, from_dtd, at);
       merged.text += '\n';

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "check/check.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
+#include "places.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -79,14 +82,6 @@ const std::string& minimization_field(const element_node* element) {
   return minimization;
 }
 
-// The content keyword that a model stands for, or null when the model is written as a group.
-const char* keyword_content(const std::string& model) {
-  if (model == leaf_model) return leaf_model.c_str();
-  for (const keyword_model& keyword : keyword_models)
-    if (model == keyword.model) return keyword.content;
-  return nullptr;
-}
-
 void append_next_elem(const element_node* child, std::string& model) {
   if (child->cm.empty()) {
     model += reference_name(child->name);
@@ -104,18 +99,9 @@ void append_next_elem(const element_node* child, std::string& model) {
 // Where each child's text in the model being built starts, while a source map is kept.
 std::vector<source_mark> model_sources;
 
-// Description offset of an element's name: its line's text begins with the open parentheses.
-std::size_t name_source(const element_node* element) {
-  const std::size_t parens = element->cm.find_first_not_of('(');
-  return element->source + (parens == std::string::npos ? element->cm.size() : parens);
-}
-
 // Description offset of an element's inclusion, the end of its line.
 std::size_t inclusion_source(const element_node* element) {
-  const std::string_view text = description_bytes();
-  std::size_t end = text.find('\n', element->source);
-  if (end == std::string_view::npos) end = text.size();
-  if (end > element->source && text[end - 1] == '\r') --end;
+  const std::size_t end = line_end_at(element->source);
   return end - std::min(end - element->source, element->inclusion.size());
 }
 
@@ -150,18 +136,11 @@ void wrap_content(const std::string& model) {
 
 }  // namespace
 
-// Sets each element's after: the first record that follows its descendants, null for the last
-// ones. The model builder steps over the descendants of a child with it.
-void link_subtrees() {
-  std::vector<element_node*> open;
-  for (element_node* element = element0; element; element = element->next) {
-    while (!open.empty() && open.back()->level >= element->level) {
-      open.back()->after = element;
-      open.pop_back();
-    }
-    open.push_back(element);
-  }
-  for (element_node* element : open) element->after = nullptr;
+const char* keyword_content(const std::string& model) {
+  if (model == leaf_model) return leaf_model.c_str();
+  for (const keyword_model& keyword : keyword_models)
+    if (model == keyword.model) return keyword.content;
+  return nullptr;
 }
 
 // Joins the children of element (the following records one level deeper) into an open model

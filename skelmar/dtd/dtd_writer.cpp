@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
 

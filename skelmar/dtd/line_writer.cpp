@@ -1,6 +1,7 @@
 // Building a declaration in one buffer: pieces, padded name columns and wrapped lines.
 #include "dtd/line_writer.h"
 
+#include "diagnostics.h"
 #include "skelmar.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The default SGML declaration that -C puts in front of the skeleton DTD.
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

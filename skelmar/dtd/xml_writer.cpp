@@ -10,11 +10,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "diagnostics.h"
 #include "dtd/line_writer.h"
 #include "dtd/xml_content.h"
 #include "dtd/xml_values.h"
+#include "dtd/xml_watch.h"
+#include "functions.h"
 #include "sections.h"
 #include "skelmar.h"
+
+const xml_declaration_watcher* xml_watcher = nullptr;
 
 namespace {
 
@@ -419,6 +424,7 @@ void write_element_declaration(const element_node* element) {
   const xml_content content = convert_element_content(name, declared_content(model), xml_names);
   add_model_warnings(content, model_children(), element);
   warn_about_exceptions(element);
+  if (xml_watcher) xml_watcher->element(element, name, content.text);
   start_wrap(declaration, model_rule);
   restart_columns(declaration);
   put_piece(declaration, content.text);
@@ -477,6 +483,7 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
   if (!value.finding.empty()) warn(places.value, value.finding);
   const xml_value default_value = xml_default_value(attribute->default_value, value.text, is_default_entity);
   if (!default_value.finding.empty()) warn(places.default_value, default_value.finding);
+  if (xml_watcher) xml_watcher->attribute(attribute, element, name, value.text, default_value.text);
 
   if (!writer.open || element != writer.open_element) {
     if (writer.open) put_text(fd_out, ">\n");

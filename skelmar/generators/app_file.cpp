@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

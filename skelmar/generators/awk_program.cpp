@@ -2,6 +2,8 @@
 // copies a document and replaces every general entity of the description on each line.
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // option M every end tag but that of ELEMENT is left out.
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // sequences in the OUTPUT strings are the target language's own format items, written as they are.
 #include <string>
 
+#include "diagnostics.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

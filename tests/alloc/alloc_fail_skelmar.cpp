@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

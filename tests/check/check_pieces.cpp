@@ -11,6 +11,7 @@
 #include "../run_program.h"
 #include "check/check.h"
 #include "dtd/line_writer.h"
+#include "functions.h"
 #include "skelmar.h"
 
 namespace {

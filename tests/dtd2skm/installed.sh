@@ -1,12 +1,15 @@
 #!/bin/sh
-# Installs BUILD_DIR into WORK_DIR/prefix; the installed dtd2skm must describe a DTD, and its
-# manual page must format without a warning under man and groff.
-#   installed.sh CMAKE BUILD_DIR WORK_DIR CASE_DOCUMENT
+# Installs BUILD_DIR into WORK_DIR/prefix; the installed dtd2skm must describe a DTD (DOCUMENT,
+# a file of the golden case CASE, written out with WRITE_CASE_FILES), and its manual page must
+# format without a warning under man and groff.
+#   installed.sh CMAKE BUILD_DIR WORK_DIR WRITE_CASE_FILES CASE DOCUMENT
 set -eu
-cmake=$1 build=$2 work=$3 document=$4
+cmake=$1 build=$2 work=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/case"
+"$4" "$5" "$work/case" || fail "the files of $5 cannot be written"
+document=$work/case/$6
 unset DESTDIR
 "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed"
 [ -x "$work/prefix/bin/dtd2skm" ] || fail "bin/dtd2skm is not installed as a program"

@@ -4,16 +4,21 @@
 # (content, exceptions, minimization, attributes) and in its entities, notations and short
 # reference maps. When FILE holds a document instance after its DOCTYPE declaration (a line
 # "]>" ends the declaration), onsgmls must find the instance valid against both DTDs.
-#   round_trip.sh DTD2SKM SKELMAR DTD_COMPARE FILE
 # A file "compare.expected" beside FILE holds the differences dtd2skm reports as approximations;
 # dtd_compare must then print exactly that. Exit 77 (skipped) when the parser cannot find the DTD
-# that FILE names.
+# that FILE names. With WRITE_CASE_FILES and CASE, FILE is the name of a file of that golden
+# case; the case's files are written into a scratch folder first.
+#   round_trip.sh DTD2SKM SKELMAR DTD_COMPARE FILE [WRITE_CASE_FILES CASE]
 set -u
 dtd2skm=$1 skelmar=$2 compare=$3 file=$4
 export LC_ALL=C
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL $(basename "$file"): $*"; exit 1; }
+if [ $# -ge 6 ]; then
+  mkdir "$scratch/case" && "$5" "$6" "$scratch/case" || fail "the files of $6 cannot be written"
+  file=$scratch/case/$file
+fi
 
 if ! "$dtd2skm" "$file" >"$scratch/d.skm" 2>"$scratch/notes"; then
   if grep -q 'cannot open\|cannot generate system identifier' "$scratch/notes"; then

@@ -229,13 +229,15 @@ TEST(dtdmerge_runs, input_that_is_the_output) {
 
 // Files without read permission: an input file is reported and skipped, an "entity.ent" is
 // missing. Permissions do not apply to root, so as root the rows run as nobody (and are skipped
-// only where there is no such user).
+// only where there is no such user, or no place from which it can start dtdmerge).
 TEST(dtdmerge_runs, files_without_read_permission) {
   std::optional<run_program_test::user_ids> user;
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) GTEST_SKIP() << "permissions do not apply to root, and there is no user nobody";
     user = run_program_test::user_ids{nobody->pw_uid, nobody->pw_gid};
+    std::string why_not;
+    if (run_program_test::program_for_user(DTDMERGE_PATH, *user, why_not).empty()) GTEST_SKIP() << why_not;
   }
   struct row {
     std::string name;

@@ -3,8 +3,9 @@
 // read at once and with short reads, on inputs made to put every kind of line at every place of
 // a window and across the end of the reader's block: id and idref rows, lines that begin with i
 // but are not such rows, leading blanks across windows, the ends of "doctype" with and without
-// the word between them, doctype lines, lines around the longest the copy takes, and NUL bytes.
-// The expected output is made from the filter's rules, line by line.
+// the word between them, doctype lines, lines around the longest the copy takes, and NUL bytes;
+// and lines of the longest length the filter takes, read one byte at a time as from a pipe that
+// is written slowly. The expected output is made from the filter's rules, line by line.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -84,8 +85,13 @@ outcome expected_run(const input_lines& input) {
   bool entity_copied = false;
   std::size_t read = 0;
   for (const std::string& line : lines) {
-    if (input.end != '\0' && line.find('\0') != std::string::npos) {
-      result.err = "dtdmerge: input lines read: " + std::to_string(read) + ", file \"in.dtd\": file is binary\n";
+    const char* problem = nullptr;
+    if (line.size() > max_line_chars)
+      problem = "line too long: limit 19000";
+    else if (input.end != '\0' && line.find('\0') != std::string::npos)
+      problem = "file is binary";
+    if (problem != nullptr) {
+      result.err = "dtdmerge: input lines read: " + std::to_string(read) + ", file \"in.dtd\": " + problem + "\n";
       result.status = 1;
       return result;
     }
@@ -146,13 +152,14 @@ outcome run_dtdmerge_on(const input_lines& input) {
   return result;
 }
 
-// Runs the input with each way of scanning and each read size; every run must give what the
-// rules give.
-void expect_rules_hold(const std::string& what, const input_lines& input) {
+// Runs the input with each way of scanning and each read size (0: whole blocks); every run must
+// give what the rules give.
+void expect_rules_hold(const std::string& what, const input_lines& input,
+                       const std::vector<std::size_t>& read_sizes = {0, 37}) {
   const outcome expected = expected_run(input);
   for (const scan_choice& scan : scans) {
     if (!choose_window_scan(scan.scan)) continue;
-    for (std::size_t read_size : {std::size_t{0}, std::size_t{37}}) {
+    for (std::size_t read_size : read_sizes) {
       SCOPED_TRACE(what + ", scan " + scan.name + ", read size " + std::to_string(read_size));
       set_read_size(read_size);
       const outcome got = run_dtdmerge_on(input);
@@ -279,6 +286,34 @@ TEST(plain_line_scan, nul_bytes_at_every_place_of_a_window) {
       expect_rules_hold("NUL as the line end, " + where, nul_at(lead, column, '\0'));
     }
   }
+}
+
+// A line of the longest length the filter takes, text padded with fill before its last word.
+std::string longest_line(const std::string& text, char fill, const std::string& last_word) {
+  return text + std::string(max_line_chars - text.size() - last_word.size(), fill) + last_word;
+}
+
+// Each read brings one byte, so every long line stays unfinished for thousands of reads: the
+// reader goes on where it stopped in it, and the copy of plain lines takes up the lines after it.
+TEST(short_reads, lines_of_the_longest_length_arriving_a_byte_at_a_time) {
+  input_lines input;
+  input.lines = {
+      "a",
+      longest_line("", 'x', ""),
+      longest_line("  id", ' ', "CDATA #IMPLIED"),
+      "  idref x",
+      longest_line("<!ENTITY % doctype \"", 'm', "\" >"),
+      "  id y",
+      longest_line("", 'i', " z"),
+      "b",
+  };
+  expect_rules_hold("longest lines", input, {1});
+  input.unended = longest_line("  idref", ' ', "x");
+  expect_rules_hold("longest lines, the last without a line end", input, {1});
+  input.unended.clear();
+  input.lines.push_back(std::string(max_line_chars + 1, 'y'));
+  input.lines.push_back("never read");
+  expect_rules_hold("a line one byte too long after the longest lines", input, {1});
 }
 
 }  // namespace

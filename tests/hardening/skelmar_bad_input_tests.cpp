@@ -41,7 +41,7 @@ using skelmar_texts::end_of_run;
 // Runs skelmar with args in folder.work, standard input from /dev/null and LC_ALL=C.UTF-8. A run
 // that has not ended after two minutes is killed and reported: only a hang gets near that.
 // unprivileged: as nobody when the tests run as root, whom file modes do not stop; the folders of
-// the run are opened to that user first.
+// the run are opened to that user first, and the program is started from where that user can.
 run_result run_skelmar(const scratch_folder& folder, const std::vector<std::string>& args,
                        bool unprivileged = false) {
   run_program_test::run_request request;
@@ -52,6 +52,8 @@ run_result run_skelmar(const scratch_folder& folder, const std::vector<std::stri
   if (unprivileged && geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     request.user = run_program_test::user_ids{nobody->pw_uid, nobody->pw_gid};
+    std::string why_not;
+    request.program = run_program_test::program_for_user(SKELMAR_PATH, *request.user, why_not);
     request.wrapped = false;  // the tool of GOLDEN_WRAPPER may not be readable by that user
     for (const fs::path& path : {folder.root, folder.work, folder.scratch})
       if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) ADD_FAILURE() << "chown " << path;
@@ -447,8 +449,14 @@ const std::vector<row> rows = {
 
 // Why a row cannot run here, or nothing.
 std::string reason_to_skip(condition runs) {
-  if (runs == condition::unprivileged && geteuid() == 0 && getpwnam("nobody") == nullptr)
-    return "running as root, whom file modes do not stop, and no user nobody to run as";
+  if (runs == condition::unprivileged && geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+      return "running as root, whom file modes do not stop, and no user nobody to run as";
+    std::string why_not;
+    run_program_test::program_for_user(SKELMAR_PATH, {nobody->pw_uid, nobody->pw_gid}, why_not);
+    if (!why_not.empty()) return why_not;
+  }
   if (runs == condition::with_proc_self_mem && !fs::exists("/proc/self/mem")) return "no /proc here";
   return "";
 }

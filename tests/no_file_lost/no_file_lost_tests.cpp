@@ -1,7 +1,8 @@
 // skelmar never loses a file: a run that fails (a fatal condition, no memory, a read or write
 // error, a refusal, a signal) leaves the output and entity.ent that were there byte for byte as
-// they were, and no stray file in the folder; a run that succeeds replaces each file whole, keeps
-// a symbolic link a link and a file's mode (and, as root, its owner), and writes devices directly.
+// they were, and no stray file in the folder, also where the folder takes no temporary and the
+// files are written in place; a run that succeeds replaces each file whole, keeps a symbolic link
+// a link and a file's mode (and, as root, its owner), and writes devices directly.
 // The rows start the built skelmar in a fresh folder; the expected texts are built here from the
 // rules of the description format and of the DTD writer.
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <pwd.h>
+#include <sched.h>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -70,10 +73,18 @@ const std::string old_ent = "<!ENTITY % old \"(kept)\" >\n";
 
 // The runs that must not be root run as nobody when the tests run as root, and as the tests'
 // own user otherwise.
-bool can_run_unprivileged() { return geteuid() != 0 || getpwnam("nobody") != nullptr; }
-
 uid_t nobody_uid() { return geteuid() == 0 ? getpwnam("nobody")->pw_uid : geteuid(); }
 gid_t nobody_gid() { return geteuid() == 0 ? getpwnam("nobody")->pw_gid : getegid(); }
+
+// Why the unprivileged runs cannot be made here, or nothing: as root they need the user nobody,
+// and a place from which nobody can start skelmar.
+std::string why_not_unprivileged() {
+  if (geteuid() != 0) return "";
+  if (getpwnam("nobody") == nullptr) return "no unprivileged user to run as";
+  std::string why_not;
+  run_program_test::program_for_user(SKELMAR_PATH, {nobody_uid(), nobody_gid()}, why_not);
+  return why_not;
+}
 
 // Gives the unprivileged user of the runs the folder (and what prepare put in it).
 void hand_over(const fs::path& path) {
@@ -91,7 +102,11 @@ run_request skelmar_request(std::vector<std::string> args, bool unprivileged = f
   request.env = {"LC_ALL=C.UTF-8"};
   request.wrapped = false;
   request.creation_mask = 022;
-  if (unprivileged && geteuid() == 0) request.user = run_program_test::user_ids{nobody_uid(), nobody_gid()};
+  if (unprivileged && geteuid() == 0) {
+    request.user = run_program_test::user_ids{nobody_uid(), nobody_gid()};
+    std::string why_not;
+    request.program = run_program_test::program_for_user(SKELMAR_PATH, *request.user, why_not);
+  }
   return request;
 }
 
@@ -124,6 +139,34 @@ mode_t mode_of(const fs::path& path) {
   return lstat(path.c_str(), &status) == 0 ? status.st_mode : 0;
 }
 
+// A tmpfs mounted over folder with options (its size, its number of inodes), in a mount
+// namespace of this test process's own; why_not says why none could be made.
+struct small_file_system {
+  fs::path folder;
+  bool mounted = false;
+  std::string why_not;
+  small_file_system(const fs::path& where, const std::string& options) : folder(where) {
+    if (geteuid() != 0) {
+      why_not = "mounting a small file system needs root";
+      return;
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      why_not = std::string("no mount namespace of this test's own: ") + std::strerror(errno);
+      return;
+    }
+    if (mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why_not = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted = true;
+  }
+  ~small_file_system() {
+    if (mounted) umount2(folder.c_str(), MNT_DETACH);
+  }
+  small_file_system(const small_file_system&) = delete;
+  small_file_system& operator=(const small_file_system&) = delete;
+};
+
 // ---- the table of failed runs -------------------------------------------------------------------
 
 // One way a run fails. Each row runs twice: once without -G (the old output must survive) and
@@ -143,6 +186,8 @@ struct failure {
   int signal_number = 0;  // sent once the temporary is there; the run must end by it
   bool large_input = false;  // the description is large_description()
   bool entity_file_is_a_folder = false;  // prepare put a folder in its place
+  bool closed_folder = false;  // the folder takes no temporary: the files are written in place
+  bool as_root = false;        // prepare gives files to another user, which only root can do
   bool with_entity_file = false;  // set for the second run of a row
 };
 
@@ -151,10 +196,14 @@ void PrintTo(const failure& f, std::ostream* os) { *os << f.name; }
 // A name of 4031 characters: "(" + name + ")" is one more than the 4032 a content model may hold.
 const std::string long_name = std::string(4031, 'n');
 
-// 3000 more elements at level 0: a DTD of some 130 KB, more than the file size limit lets through.
+// 3000 more elements at level 0: a DTD of some 130 KB, more than the file size limit lets through;
+// 100 parameter entities among them make entity.ent (with -G) some 2 KB, which it lets through.
 std::string many_elements() {
   std::string text = book_skm;
-  for (int i = 0; i < 3000; ++i) text += "e" + std::to_string(i) + "\n";
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 30 == 0) text += "%q" + std::to_string(i) + "\n  ";
+    text += "e" + std::to_string(i) + "\n";
+  }
   return text;
 }
 
@@ -213,13 +262,84 @@ std::vector<failure> failures() {
     f.err = "Cannot write output file.\n  book.dtd\n";
     add(f);
   }
-  const std::pair<int, const char*> signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  // The signals whose default action ends the run (SIGKILL aside): each removes the temporaries.
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},         {SIGHUP, "SIGHUP"},
+      {SIGALRM, "SIGALRM"},     {SIGUSR1, "SIGUSR1"},         {SIGUSR2, "SIGUSR2"},
+      {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},         {SIGXCPU, "SIGXCPU"},
+      {SIGPOLL, "SIGPOLL"},     {SIGPWR, "SIGPWR"},           {SIGSTKFLT, "SIGSTKFLT"},
+      {SIGRTMIN, "SIGRTMIN"},   {SIGRTMIN + 5, "SIGRTMIN_5"}, {SIGRTMAX, "SIGRTMAX"}};
   for (const auto& [signal_number, signal_name] : signals) {
     failure f;
     f.name = std::string(signal_name) + "_during_a_large_run";
     f.args = {"book"};
     f.large_input = true;
     f.signal_number = signal_number;
+    add(f);
+  }
+  // A symbolic link in a sticky folder that anyone may write, planted there by another user
+  // (nobody) and run by root: refused wherever it stands in a chain of links (the others are
+  // root's), and as a link to a folder on the way. The file it leads to is book.dtd.
+  const auto plant = [](const fs::path& link, const std::string& target, bool planted) {
+    fs::create_symlink(target, link);
+    if (planted && lchown(link.c_str(), nobody_uid(), nobody_gid()) != 0) ADD_FAILURE() << "lchown " << link;
+  };
+  for (int planted_hop = 1; planted_hop <= 3; ++planted_hop) {
+    failure f;
+    f.name =
+        "link_planted_by_another_user_at_hop_" + std::to_string(planted_hop) + "_of_3_in_a_sticky_folder";
+    f.args = {"book", "shared/one"};
+    f.prepare = [plant, planted_hop](const fs::path& work) {
+      fs::create_directory(work / "shared");
+      fs::permissions(work / "shared", fs::perms(01777));
+      plant(work / "shared" / "one", "two", planted_hop == 1);
+      plant(work / "shared" / "two", "three", planted_hop == 2);
+      plant(work / "shared" / "three", "../book.dtd", planted_hop == 3);
+    };
+    f.err = "Cannot open output file.\n  shared/one\n";
+    f.extra = {"shared", "shared/one", "shared/two", "shared/three"};
+    f.as_root = true;
+    add(f);
+  }
+  {
+    failure f;
+    f.name = "folder_link_planted_by_another_user_in_a_sticky_folder";
+    f.args = {"book", "shared/up/book.dtd"};
+    f.prepare = [plant](const fs::path& work) {
+      fs::create_directory(work / "shared");
+      fs::permissions(work / "shared", fs::perms(01777));
+      plant(work / "shared" / "up", "..", true);
+    };
+    f.err = "Cannot open output file.\n  shared/up/book.dtd\n";
+    f.extra = {"shared", "shared/up"};
+    f.as_root = true;
+    add(f);
+  }
+  {
+    failure f;
+    f.name = "entity_file_a_link_planted_by_another_user_in_a_sticky_folder";
+    f.args = {"book", "new.dtd"};
+    f.prepare = [plant](const fs::path& work) {
+      fs::create_directory(work / "kept");
+      fs::rename(work / "entity.ent", work / "kept" / "entity.ent");
+      fs::permissions(work, fs::perms(01777));
+      plant(work / "entity.ent", "kept/entity.ent", true);
+    };
+    f.err = "Cannot open entity file.\n";
+    f.extra = {"kept", "kept/entity.ent"};
+    f.as_root = true;
+    f.entity_file_only = true;
+    add(f);
+  }
+  // A writable book.dtd and entity.ent in a folder that takes no temporary, run by a user whom
+  // the folder's mode stops: the run that fails never writes them.
+  for (failure f : std::vector<failure>(rows)) {
+    if (f.name != "tab_in_a_data_line" && f.name != "content_model_too_big" &&
+        f.name != "file_size_limit_part_way" && f.name != "SIGTERM_during_a_large_run")
+      continue;
+    f.name += "_in_a_closed_folder";
+    f.closed_folder = true;
+    f.unprivileged = true;
     add(f);
   }
   {
@@ -316,12 +436,28 @@ std::vector<failure> failure_runs() {
   return runs;
 }
 
-// Waits until the run has made its temporary in folder.
-bool wait_for_temporary(const fs::path& folder) {
+// Waits until the run has opened the file at path (the run that writes it in place opens it at
+// the start and writes it at the end).
+bool wait_for_open_file(pid_t pid, const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error))
+      if (fs::read_symlink(entry.path(), error) == path) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+// Waits until the run has made its temporary in folder (or count of them).
+bool wait_for_temporary(const fs::path& folder, int count = 1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
+    int found = 0;
     for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().filename().string().rfind(".skelmar-", 0) == 0) return true;
+      if (entry.path().filename().string().rfind(".skelmar-", 0) == 0) ++found;
+    if (found >= count) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return false;
@@ -331,7 +467,9 @@ class failed_run : public testing::TestWithParam<failure> {};
 
 TEST_P(failed_run, leaves_the_old_files_and_no_stray_file) {
   const failure& f = GetParam();
-  if (f.unprivileged && !can_run_unprivileged()) GTEST_SKIP() << "no unprivileged user to run as";
+  if (f.unprivileged && !why_not_unprivileged().empty()) GTEST_SKIP() << why_not_unprivileged();
+  if (f.as_root && (geteuid() != 0 || getpwnam("nobody") == nullptr))
+    GTEST_SKIP() << "giving a link to another user (nobody) needs root";
   scratch_folder folder;
   const fs::path& work = folder.work;
   write_file(work / "book.skm", f.large_input ? large_description() : f.description);
@@ -342,6 +480,7 @@ TEST_P(failed_run, leaves_the_old_files_and_no_stray_file) {
     for (const char* name : {"", "book.skm", "book.dtd", "entity.ent"}) hand_over(work / name);
   }
   if (f.prepare) f.prepare(work);
+  if (f.closed_folder) fs::permissions(work, fs::perms(0555));
 
   run_request request = skelmar_request(f.args, f.unprivileged);
   if (f.file_size_limit > 0) {
@@ -350,8 +489,13 @@ TEST_P(failed_run, leaves_the_old_files_and_no_stray_file) {
   }
   run_result result;
   if (f.signal_number) {
+    request.limits.push_back({RLIMIT_CORE, 0});  // the signals that dump core leave no core file
     const running_program child = start_program(folder, request);
-    ASSERT_TRUE(wait_for_temporary(work)) << "no temporary appeared";
+    if (f.closed_folder) {
+      ASSERT_TRUE(wait_for_open_file(child.pid, work / "book.dtd")) << "book.dtd was not opened";
+    } else {
+      ASSERT_TRUE(wait_for_temporary(work)) << "no temporary appeared";
+    }
     kill(child.pid, f.signal_number);
     result = finish_skelmar(child);
     ASSERT_EQ(result.signal_number, f.signal_number)
@@ -506,10 +650,34 @@ TEST(symbolic_link_output, to_a_missing_file_makes_the_file) {
   EXPECT_EQ(show(list_folder(g.work)), " book.dtd book.skm real real/target.dtd");
 }
 
+// Links in a sticky folder that anyone may write are followed where the kernel's rule lets them
+// be: a link of the user who runs skelmar (root), and a link of the folder's owner (nobody).
+TEST(symbolic_link_output, in_a_sticky_folder_is_followed_when_its_owner_may_be_trusted) {
+  if (geteuid() != 0 || getpwnam("nobody") == nullptr) GTEST_SKIP() << "giving a folder to nobody needs root";
+  for (bool folder_of_nobody : {false, true}) {
+    SCOPED_TRACE(folder_of_nobody ? "nobody's folder, nobody's link" : "root's link");
+    good_folder g;
+    write_file(g.work / "real" / "target.dtd", old_dtd);
+    fs::create_directory(g.work / "shared");
+    fs::permissions(g.work / "shared", fs::perms(01777));
+    fs::create_symlink("../real/target.dtd", g.work / "shared" / "out.dtd");
+    if (folder_of_nobody) {
+      hand_over(g.work / "shared");
+      if (lchown((g.work / "shared" / "out.dtd").c_str(), nobody_uid(), nobody_gid()) != 0)
+        ADD_FAILURE() << "lchown";
+    }
+    const run_result result = run_skelmar(g.folder, skelmar_request({"book", "shared/out.dtd"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(g.work / "shared" / "out.dtd"));
+    EXPECT_TRUE(same_text(read_file(g.work / "real" / "target.dtd"), book_dtd));
+    EXPECT_EQ(show(list_folder(g.work)), " book.skm real real/target.dtd shared shared/out.dtd");
+  }
+}
+
 // The replaced files keep their modes, run by an unprivileged user; a new file gets the mode
 // that the umask (022) leaves of 0666.
 TEST(permissions, are_kept_by_the_replaced_files) {
-  if (!can_run_unprivileged()) GTEST_SKIP() << "no unprivileged user to run as";
+  if (!why_not_unprivileged().empty()) GTEST_SKIP() << why_not_unprivileged();
   good_folder g;
   fs::permissions(g.folder.root, fs::perms(0755));
   write_file(g.work / "book.dtd", old_dtd);
@@ -545,23 +713,112 @@ TEST(permissions, keep_owner_and_group_when_run_as_root) {
   EXPECT_EQ(read_file(g.work / "book.dtd"), book_dtd);
 }
 
-// A writable file in a folder where no temporary can be made is written in place, as before.
-TEST(permissions, writable_file_in_a_closed_folder_is_written_in_place) {
-  if (!can_run_unprivileged()) GTEST_SKIP() << "no unprivileged user to run as";
-  good_folder g;
-  fs::permissions(g.folder.root, fs::perms(0755));
-  write_file(g.work / "ro" / "book.dtd", old_dtd);
-  hand_over(g.work / "ro" / "book.dtd");
-  hand_over(g.work / "ro");
-  fs::permissions(g.work / "ro", fs::perms(0555));
-  struct stat before {};
-  ASSERT_EQ(stat((g.work / "ro" / "book.dtd").c_str(), &before), 0);
-  EXPECT_EQ(run_skelmar(g.folder, skelmar_request({"book", "ro/book.dtd"}, true)).status, 0);
-  EXPECT_EQ(read_file(g.work / "ro" / "book.dtd"), book_dtd);
-  struct stat after {};
-  ASSERT_EQ(stat((g.work / "ro" / "book.dtd").c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
-  EXPECT_EQ(show(list_folder(g.work)), " book.skm ro ro/book.dtd");
+// Writable files in a folder where no temporary can be made are written in place: the same
+// files take the new content, and the rest of a longer old content is cut off.
+TEST(permissions, writable_files_in_a_closed_folder_are_written_in_place) {
+  if (!why_not_unprivileged().empty()) GTEST_SKIP() << why_not_unprivileged();
+  const std::string long_old = std::string(20000, 'x') + "\n";
+  for (const std::string& old : {old_dtd, long_old}) {
+    SCOPED_TRACE(old.size());
+    good_folder g;
+    fs::permissions(g.folder.root, fs::perms(0755));
+    write_file(g.work / "book.dtd", old);
+    write_file(g.work / "entity.ent", old);
+    for (const char* name : {"", "book.skm", "book.dtd", "entity.ent"}) hand_over(g.work / name);
+    fs::permissions(g.work, fs::perms(0555));
+    struct stat before {};
+    ASSERT_EQ(stat((g.work / "book.dtd").c_str(), &before), 0);
+    EXPECT_EQ(run_skelmar(g.folder, skelmar_request({"-G", "book"}, true)).status, 0);
+    EXPECT_TRUE(same_text(read_file(g.work / "book.dtd"), book_dtd));
+    EXPECT_TRUE(same_text(read_file(g.work / "entity.ent"), book_ent));
+    struct stat after {};
+    ASSERT_EQ(stat((g.work / "book.dtd").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
+    EXPECT_EQ(show(list_folder(g.work)), " book.dtd book.skm entity.ent");
+  }
+}
+
+// A full disk where the files are written in place: the run finds no room for the new DTD before
+// it writes a byte, and the old files stay whole (entity.ent, which found room, gets its old
+// length back).
+TEST(failed_run, full_disk_in_a_closed_folder_leaves_the_old_files) {
+  if (!why_not_unprivileged().empty()) GTEST_SKIP() << why_not_unprivileged();
+  for (bool with_entity_file : {false, true}) {
+    SCOPED_TRACE(with_entity_file ? "-G" : "no -G");
+    scratch_folder folder;
+    small_file_system disk(folder.work, "size=128k,mode=0755");
+    if (!disk.mounted) GTEST_SKIP() << disk.why_not;
+    fs::permissions(folder.root, fs::perms(0755));
+    write_file(folder.work / "book.skm", many_elements());
+    write_file(folder.work / "book.dtd", old_dtd);
+    write_file(folder.work / "entity.ent", old_ent);
+    for (const char* name : {"", "book.skm", "book.dtd", "entity.ent"}) hand_over(folder.work / name);
+    fs::permissions(folder.work, fs::perms(0555));
+    const std::vector<std::string> args =
+        with_entity_file ? std::vector<std::string>{"-G", "book"} : std::vector<std::string>{"book"};
+    const run_result result = run_skelmar(folder, skelmar_request(args, true));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Cannot write output file.\n  book.dtd\n");
+    EXPECT_TRUE(same_text(read_file(folder.work / "book.dtd"), old_dtd)) << "book.dtd";
+    EXPECT_TRUE(same_text(read_file(folder.work / "entity.ent"), old_ent)) << "entity.ent";
+    EXPECT_EQ(show(list_folder(folder.work)), " book.dtd book.skm entity.ent");
+  }
+}
+
+// No free inodes: the temporary cannot be made, and as the folder does not refuse new names the
+// run ends before it touches the old files (written in place they would be cut off part way).
+TEST(failed_run, no_free_inodes_leaves_the_old_files) {
+  const std::string long_old = std::string(20000, 'x') + "\n";
+  for (bool with_entity_file : {false, true}) {
+    SCOPED_TRACE(with_entity_file ? "-G" : "no -G");
+    scratch_folder folder;
+    small_file_system disk(folder.work, "size=1m,nr_inodes=16,mode=0755");
+    if (!disk.mounted) GTEST_SKIP() << disk.why_not;
+    write_file(folder.work / "book.skm", book_skm);
+    write_file(folder.work / "book.dtd", long_old);
+    write_file(folder.work / "entity.ent", old_ent);
+    std::set<std::string> names = {"book.dtd", "book.skm", "entity.ent"};
+    for (int i = 0; i < 64; ++i) {  // the inodes left are used up
+      const std::string name = "filler" + std::to_string(i);
+      if (FILE* filler = std::fopen((folder.work / name).c_str(), "w")) {
+        std::fclose(filler);
+        names.insert(name);
+      }
+    }
+    const std::vector<std::string> args =
+        with_entity_file ? std::vector<std::string>{"-G", "book"} : std::vector<std::string>{"book"};
+    const run_result result = run_skelmar(folder, skelmar_request(args));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Cannot open output file.\n  book.dtd\n");
+    EXPECT_TRUE(same_text(read_file(folder.work / "book.dtd"), long_old)) << "book.dtd";
+    EXPECT_TRUE(same_text(read_file(folder.work / "entity.ent"), old_ent)) << "entity.ent";
+    EXPECT_EQ(show(list_folder(folder.work)), show(names));
+  }
+}
+
+// SIGKILL cannot be caught: the run ends at once, the files that were there are whole (only the
+// last rename would have replaced them), and its temporaries stay behind, one for each file.
+TEST(failed_run, sigkill_leaves_the_old_files_and_its_temporaries) {
+  for (bool with_entity_file : {false, true}) {
+    SCOPED_TRACE(with_entity_file ? "-G" : "no -G");
+    scratch_folder folder;
+    write_file(folder.work / "book.skm", large_description());
+    write_file(folder.work / "book.dtd", old_dtd);
+    write_file(folder.work / "entity.ent", old_ent);
+    const std::vector<std::string> args =
+        with_entity_file ? std::vector<std::string>{"-G", "book"} : std::vector<std::string>{"book"};
+    const running_program child = start_program(folder, skelmar_request(args));
+    ASSERT_TRUE(wait_for_temporary(folder.work, with_entity_file ? 2 : 1))
+        << "the temporaries did not appear";
+    kill(child.pid, SIGKILL);
+    EXPECT_EQ(finish_skelmar(child).signal_number, SIGKILL);
+    EXPECT_TRUE(same_text(read_file(folder.work / "book.dtd"), old_dtd)) << "book.dtd";
+    EXPECT_TRUE(same_text(read_file(folder.work / "entity.ent"), old_ent)) << "entity.ent";
+    int temporaries = 0;
+    for (const std::string& name : list_folder(folder.work))
+      if (name.rfind(".skelmar-", 0) == 0) ++temporaries;
+    EXPECT_EQ(temporaries, with_entity_file ? 2 : 1);
+  }
 }
 
 // /dev/null as the output stays the device.

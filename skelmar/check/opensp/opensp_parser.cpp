@@ -1,8 +1,8 @@
 // The SGML parser behind the checker: OpenSP's event generator, run on a DTD held in memory.
 // This is the only file that includes OpenSP's headers; it is built as a module of its own and
-// loaded by dtd_parser.cpp only when a check runs. The parser's messages are told apart by their
-// numbers and severities (as its option for error numbers shows them), never by their words,
-// which it translates by locale.
+// loaded by parser_modules.cpp only when a check runs. The parser's messages are told apart by
+// their numbers and severities (as its option for error numbers shows them), never by their
+// words, which it translates by locale.
 #include <OpenSP/config.h>  // first: it decides the width of the parser's characters
 #include <OpenSP/ParserEventGeneratorKit.h>
 #include <OpenSP/SGMLApplication.h>

@@ -1,0 +1,70 @@
+// dtd2skm's command line: -c and -r with their values, --help, --version and one FILE.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "description.h"
+#include "run.h"
+
+namespace {
+
+const char usage_text[] =
+    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] FILE\n"
+    "Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE\n"
+    "declaration, or that FILE holds, on standard output.\n"
+    "  -c CATALOG  read this catalog before those of SGML_CATALOG_FILES (repeatable)\n"
+    "  -r ROOT     start the outline at element ROOT\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n";
+
+int usage_error(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", program_name, text.c_str());
+  write_usage(stderr);
+  return status_usage;
+}
+
+// Takes the value of -c or -r, written right after the letter or as the next argument.
+bool take_value(int argc, char** argv, int& i, std::string& value) {
+  if (argv[i][2] != '\0') {
+    value = argv[i] + 2;
+    return true;
+  }
+  if (i + 1 >= argc) return false;
+  value = argv[++i];
+  return true;
+}
+
+}  // namespace
+
+void write_usage(std::FILE* stream) { std::fputs(usage_text, stream); }
+
+int parse_command_line(int argc, char** argv, command_line& line) {
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--help") {
+      line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else if (arg[1] == 'c' || arg[1] == 'r') {
+      std::string value;
+      if (!take_value(argc, argv, i, value) || value.empty())
+        return usage_error(std::string("option -") + arg[1] + " needs a value");
+      if (arg[1] == 'c') line.request.catalogs.push_back(value);
+      else line.request.root = value;
+    } else {
+      return usage_error("unknown option " + arg);
+    }
+  }
+  if (line.help || line.version) return 0;
+  if (files.size() != 1) return usage_error(files.empty() ? "no FILE given" : "more than one FILE given");
+  line.request.file = files[0];
+  return 0;
+}
