@@ -1,4 +1,4 @@
-// dtd2skm's command line: -c and -r with their values, --help, --version and one FILE.
+// dtd2skm's command line: -c and -r with their values, --xml, --help, --version and one FILE.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,11 +9,14 @@
 namespace {
 
 const char usage_text[] =
-    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] FILE\n"
+    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--xml] FILE\n"
     "Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE\n"
     "declaration, or that FILE holds, on standard output.\n"
-    "  -c CATALOG  read this catalog before those of SGML_CATALOG_FILES (repeatable)\n"
+    "  -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES\n"
+    "              and XML_CATALOG_FILES (repeatable)\n"
     "  -r ROOT     start the outline at element ROOT\n"
+    "  --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows\n"
+    "              the DTD, says so too)\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -53,6 +56,8 @@ int parse_command_line(int argc, char** argv, command_line& line) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "--xml") {
+      line.request.xml = true;
     } else if (arg[1] == 'c' || arg[1] == 'r') {
       std::string value;
       if (!take_value(argc, argv, i, value) || value.empty())

@@ -31,6 +31,10 @@
 #include <Location.h>
 #include <ExtendEntityManager.h>
 
+#include "catalog_bridge.h"
+#include "entity_resolver.h"
+#include "xml_declaration.h"
+
 using namespace OpenSP;
 
 namespace {
@@ -135,23 +139,9 @@ std::string write_attribute_literal(const Text& text, bool fold_entities) {
   return out;
 }
 
-// The file that a location lies in, as the entity manager found it.
-std::string storage_id(const Location& location) {
-  const Location* at = &location;
-  while (!at->origin().isNull()) {
-    const Origin* origin = at->origin().pointer();
-    if (const ExternalInfo* info = origin->externalInfo()) {
-      StorageObjectLocation found;
-      if (!ExtendEntityManager::externalize(info, origin->startOffset(at->index()), found)) return "";
-      return to_plain(found.actualStorageId);
-    }
-    at = &origin->parent();
-  }
-  return "";
-}
-
 struct reader_state {
   dtd_model* model = nullptr;
+  resolver_log* log = nullptr;
   ConstPtr<Syntax> syntax;
   bool fold_entities = false;
 };
@@ -273,7 +263,9 @@ class dtd_handler : public ErrorCountEventHandler {
   bool saw_doctype() const { return saw_doctype_; }
 
   void message(MessageEvent* event) override {
-    if (prolog_done_) {
+    // After an identifier that resolves to nothing, the parser's messages are only its
+    // consequences: the resolver's own message says what is wrong.
+    if (prolog_done_ || (state_.log && !state_.log->failures.empty())) {
       delete event;
       return;
     }
@@ -320,7 +312,11 @@ class dtd_handler : public ErrorCountEventHandler {
   void describe_sgml_declaration(const SgmlDeclEvent& event) {
     if (!state_.model) return;
     std::string& text = state_.model->sgml_declaration;
-    std::string where = storage_id(event.location());
+    std::string where = storage_file(event.location());
+    if (state_.model->xml) {
+      text = where + " (the declaration for XML)";
+      return;
+    }
     if (event.implySystemId().size() > 0) {
       text = (where.empty() ? to_plain(event.implySystemId()) : where) + " (named by a catalog)";
       return;
@@ -578,6 +574,13 @@ entity_decl convert_entity(const Entity& entity, const reader_state& state) {
   return out;
 }
 
+bool is_xml_predefined(const StringC& name) {
+  static const char* const names[] = {"amp", "lt", "gt", "quot", "apos"};
+  for (const char* each : names)
+    if (to_plain(name) == each) return true;
+  return false;
+}
+
 void fill_functions(const Syntax* syntax, function_chars& functions) {
   if (!syntax) return;
   Char c;
@@ -592,6 +595,7 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
   model.fold_general_names = syntax ? syntax->namecaseGeneral() : true;
   state.fold_entities = syntax ? syntax->namecaseEntity() : false;
   fill_functions(syntax, model.functions);
+  model.functions.named = !model.xml;
   bool fold = model.fold_general_names;
   model.doctype_name = to_name(doctype, fold);
 
@@ -613,7 +617,12 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
     fill_attributes(*type, model, state.fold_entities);
   }
 
-  for (const ConstPtr<Entity>& entity : declared_entities(dtd)) model.entities.push_back(convert_entity(*entity, state));
+  for (const ConstPtr<Entity>& entity : declared_entities(dtd)) {
+    // XML's five predefined entities come from the SGML declaration for XML; an XML DTD has
+    // them without declaring them.
+    if (model.xml && entity->declType() == Entity::generalEntity && is_xml_predefined(entity->name())) continue;
+    model.entities.push_back(convert_entity(*entity, state));
+  }
   for (const ConstPtr<Notation>& notation : declared_notations(dtd)) {
     notation_decl out;
     out.name = to_name(notation->name(), fold);
@@ -634,7 +643,8 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
 }
 
 // The parser front end with dtd2skm's passes: find out whether the file is a document, and read
-// the DTD from it, or from a prolog made up around it when it is a DTD file.
+// the DTD from it, or from a prolog made up around it when it is a DTD file. An XML DTD is read
+// with the SGML declaration for XML put in front of the document.
 class dtd_app : public ParserApp {
  public:
   dtd_app(const reader_request& request, dtd_model& model) : request_(request), model_(model) {
@@ -642,6 +652,8 @@ class dtd_app : public ParserApp {
   ErrorCountEventHandler* makeEventHandler() override { return nullptr; }
 
   int processSysid(const StringC& sysid) override {
+    install_catalogs();
+    xml_ = request_.xml || starts_with_xml_declaration(request_.file);
     int status = 0;
     if (read_document(sysid, status)) return status;
     StringC doctype = to_stringc(request_.root);
@@ -664,7 +676,9 @@ class dtd_app : public ParserApp {
       }
       if (doctype.size() == 0) doctype = convertInput("dtd2skm");
     }
-    return read_from(make_prolog(doctype, path, quote));
+    StringC prolog = make_prolog(doctype, path, quote);
+    if (!with_declaration(prolog, status)) return status;
+    return read_from(prolog);
   }
 
  private:
@@ -674,6 +688,41 @@ class dtd_app : public ParserApp {
     std::string out(resolved);
     std::free(resolved);
     return out;
+  }
+
+  // The entity manager's catalogs: the SGML Open catalogs of -c, then those of SGML_CATALOG_FILES
+  // or the system's, as the front end names them; the XML catalogs of -c go to the resolver.
+  void install_catalogs() {
+    std::vector<std::string> files = take_xml_catalogs(request_.catalogs);
+    size_t must_exist = files.size();
+    const char* listed = std::getenv("SGML_CATALOG_FILES");
+    if (!listed) listed = SGML_CATALOG_FILES_DEFAULT;
+    std::string list = listed;
+    for (size_t start = 0; start <= list.size();) {
+      size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      if (end > start) files.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    entityManager()->setCatalogManager(make_resolving_catalogs(files, must_exist, systemCharset(), log_));
+  }
+
+  // In XML, the SGML declaration for XML, then the document. False, with a message and status 1,
+  // when that declaration is not installed.
+  bool with_declaration(StringC& sysid, int& status) {
+    if (!xml_) return true;
+    std::string declaration = find_xml_declaration();
+    if (declaration.empty()) {
+      message_text("cannot read an XML DTD: the SGML declaration for XML is not installed (" +
+                   xml_declaration_places() + ")");
+      status = 1;
+      return false;
+    }
+    StringC out = convertInput(("<OSFILE>" + declaration).c_str());
+    if (sysid.size() == 0 || sysid[0] != '<') out += convertInput("<OSFILE>");
+    out += sysid;
+    sysid = out;
+    return true;
   }
 
   StringC make_prolog(const StringC& doctype, const std::string& path, char quote) {
@@ -689,18 +738,41 @@ class dtd_app : public ParserApp {
 
   void message_text(const std::string& text) { std::fprintf(stderr, "%s: %s\n", request_.program_name.c_str(), text.c_str()); }
 
-  // Reads the file as a document. When it holds no DOCTYPE declaration it is a DTD file, and the
-  // parser's complaints about it as a document are dropped.
-  bool read_document(const StringC& sysid, int& status) {
-    reader_state state;
-    state.model = &model_;
-    dtd_handler handler(this, message_mode::hold, state);
+  // One parser run over `sysid` with the handler, the resolver's log cleared before.
+  void run_parser(const StringC& sysid, dtd_handler& handler) {
+    log_.clear();
+    log_.reading_xml = xml_;
+    model_.xml = xml_;
+    log_.stop = [&handler] { handler.cancel(); };
     initParser(sysid);
     parseAll(parser_, handler, handler.cancelPtr());
-    if (!handler.saw_doctype()) return false;
-    handler.report_held_messages();
-    status = finish(handler, state);
-    return true;
+    log_.stop = nullptr;
+  }
+
+  // Reads the file as a document. When it holds no DOCTYPE declaration it is a DTD file, and the
+  // parser's complaints about it as a document are dropped. A document whose DTD an XML catalog
+  // knows is read again as XML.
+  bool read_document(const StringC& sysid, int& status) {
+    for (;;) {
+      StringC document = sysid;
+      if (!with_declaration(document, status)) return true;
+      reader_state state;
+      state.model = &model_;
+      state.log = &log_;
+      dtd_handler handler(this, message_mode::hold, state);
+      run_parser(document, handler);
+      if (!xml_ && log_.doctype_in_xml_catalog) {
+        xml_ = true;
+        continue;
+      }
+      if (!handler.saw_doctype()) {
+        log_.clear();
+        return false;
+      }
+      handler.report_held_messages();
+      status = finish(handler, state);
+      return true;
+    }
   }
 
   // A DTD file read for its first element declaration, the name of its made-up document type.
@@ -708,12 +780,16 @@ class dtd_app : public ParserApp {
   // than the made-up document type name.
   StringC first_declared_element(const std::string& path, char quote, bool& clean) {
     reader_state state;
+    state.log = &log_;
     dtd_handler handler(this, message_mode::drop, state);
-    initParser(make_prolog(convertInput("dtd2skm"), path, quote));
-    parseAll(parser_, handler, handler.cancelPtr());
+    StringC prolog = make_prolog(convertInput("dtd2skm"), path, quote);
+    int status = 0;
+    with_declaration(prolog, status);
+    run_parser(prolog, handler);
     std::vector<const ElementType*> types;
     if (!handler.dtd().isNull()) types = declared_elements(*handler.dtd());
-    clean = handler.errorCount() <= 1;
+    clean = handler.errorCount() <= 1 && log_.failures.empty();
+    log_.clear();
     if (types.empty()) return StringC();
     return types.front()->name();
   }
@@ -721,13 +797,17 @@ class dtd_app : public ParserApp {
   int read_from(const StringC& sysid) {
     reader_state state;
     state.model = &model_;
+    state.log = &log_;
     dtd_handler handler(this, message_mode::report, state);
-    initParser(sysid);
-    parseAll(parser_, handler, handler.cancelPtr());
+    run_parser(sysid, handler);
     return finish(handler, state);
   }
 
   int finish(const dtd_handler& handler, reader_state& state) {
+    if (!log_.failures.empty()) {
+      for (const std::string& failure : log_.failures) message_text(failure);
+      return 1;
+    }
     if (handler.errorCount() > 0) return 1;
     if (handler.dtd().isNull() || !handler.saw_doctype()) {
       message_text("no document type declaration found in " + request_.file);
@@ -739,6 +819,8 @@ class dtd_app : public ParserApp {
 
   const reader_request& request_;
   dtd_model& model_;
+  resolver_log log_;
+  bool xml_ = false;
 };
 
 }  // namespace
@@ -764,11 +846,8 @@ int read_dtd(const reader_request& request, dtd_model& model) {
   static auto* kept_apps = new std::vector<dtd_app*>;
   kept_apps->push_back(new dtd_app(request, model));
   dtd_app& app = *kept_apps->back();
+  // The catalogs of -c are the app's to install (install_catalogs), not the front end's.
   std::vector<std::string> args{request.program_name};
-  for (const std::string& catalog : request.catalogs) {
-    args.push_back("-c");
-    args.push_back(catalog);
-  }
   // A file name that looks like an option is given as a path; a formal system identifier or
   // any other name is passed on as it is, as the validating front end takes it.
   args.push_back(!request.file.empty() && request.file[0] == '-' ? "./" + request.file : request.file);

@@ -13,9 +13,11 @@ struct reader_request {
   std::vector<std::string> catalogs;   // -c, searched before SGML_CATALOG_FILES
   std::string root;                    // -r, or empty
   std::string file;                    // a document, a prolog or a DTD file
+  bool xml = false;                    // --xml: read the DTD as XML whatever the file says
 };
 
-// Reads the DTD that `request.file` names (through its DOCTYPE declaration) or holds. The parser's
+// Reads the DTD that `request.file` names (through its DOCTYPE declaration) or holds, as XML when
+// --xml says so, the file starts with an XML declaration or an XML catalog knows its DTD. The parser's
 // messages go to standard error as they come. Returns 0 with `model` filled, or 1 when the parser
 // reported an error or the file could not be read.
 int read_dtd(const reader_request& request, dtd_model& model);
