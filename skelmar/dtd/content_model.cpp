@@ -10,6 +10,7 @@
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -166,6 +167,14 @@ const std::vector<model_child>& model_children() { return children; }
 std::string declared_content(const std::string& model) {
   if (const char* keyword = keyword_content(model)) return keyword;
   return std::string(without_connector(model)) + ")";
+}
+
+bool skeleton_declares(const element_node* element) {
+  if (element->kind == child_only_element || element->kind == group_head_element) return false;
+  if (element->name == "#PCDATA" || element->name == "EMPTY") return false;
+  if (starts_with_percent(element->name) && element->name != doctype_name && element != element0)
+    return entity_elements && !is_group_reference(element);
+  return true;
 }
 
 void build_element_rec(element_node* element) {
