@@ -116,6 +116,15 @@ std::vector<const attribute_node*> expand_attribute_sets(const std::vector<const
   return out;
 }
 
+std::vector<const attribute_node*> attribute_set_rows(const attribute_set& set) {
+  std::vector<const attribute_node*> rows;
+  const std::string element = "%" + set.name;
+  for (const attribute_node* row = lookup_elem_attribute(element, attribute0); row && row->position < set.end;
+       row = lookup_elem_attribute(element, row->next))
+    if (row->position >= set.first) rows.push_back(row);
+  return rows;
+}
+
 std::size_t attribute_list_source(const attribute_node* attribute) {
   auto after = std::upper_bound(list_lines.begin(), list_lines.end(), attribute->position,
                                 [](std::size_t at, const std::pair<std::size_t, std::size_t>& line) {

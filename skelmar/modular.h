@@ -128,6 +128,7 @@ struct attribute_set {
 };
 const std::vector<attribute_set>& attribute_sets();  // in their order, those declared again too
 bool is_declared_attribute_set(std::size_t index);   // not named again under the same switches
+std::vector<const attribute_node*> attribute_set_rows(const attribute_set& set);  // its records, in order
 // The record is a row of an attribute set, not of an element's attribute list.
 bool is_attribute_set_row(const attribute_node* attribute);
 // The row or word "%name" names an attribute set: the name without "%" and ";", else empty.
@@ -160,6 +161,15 @@ std::vector<std::string> referenced_entities(std::string_view text);
 std::string attribute_set_text(const attribute_set& set, std::vector<source_mark>* marks);
 // The declaration of an attribute set: its rows keep their columns.
 void write_attribute_set(line_writer& writer, const attribute_set& set, std::FILE* stream);
+// Rows in quotes, the opening one ending a line before them: double quotes, or single ones when
+// a row holds a double quote (a single quote then written &#39;); "" for no rows. The marks of
+// the rows, moved to count in the text, go to marks when not null.
+std::string quoted_rows(const std::string& rows, const std::vector<source_mark>& row_marks,
+                        std::vector<source_mark>* marks);
+// The declaration of a set of rows under name, whose mark is name_source: on one line when it
+// has none, else with the rows in their columns.
+void write_set_declaration(line_writer& writer, std::string_view name, std::size_t name_source,
+                           const std::string& text, const std::vector<source_mark>& marks, std::FILE* stream);
 // The row that a record gives in the skeleton DTD, each field marked at its word of the line
 // (dtd/dtd_writer.cpp).
 attribute_row skeleton_row(const attribute_node* attribute);

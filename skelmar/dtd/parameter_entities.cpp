@@ -169,22 +169,12 @@ void reset_parameter_entities_part() { declaration = line_writer{}; }
 
 namespace {
 
-// The rows of a set, in their order.
-std::vector<const attribute_node*> rows_of(const attribute_set& set) {
-  std::vector<const attribute_node*> rows;
-  const std::string element = "%" + set.name;
-  for (const attribute_node* row = lookup_elem_attribute(element, attribute0); row && row->position < set.end;
-       row = lookup_elem_attribute(element, row->next))
-    if (row->position >= set.first) rows.push_back(row);
-  return rows;
-}
-
 // The rows of a set in the columns of the attribute lists, and where each piece came from.
 std::string set_rows(const attribute_set& set, std::vector<source_mark>& marks) {
   line_writer rows;
   start_declaration(rows);
   std::string reference;
-  for (const attribute_node* row : rows_of(set)) {
+  for (const attribute_node* row : attribute_set_rows(set)) {
     attribute_row laid = skeleton_row(row);
     const std::string name = attribute_set_reference(row);
     if (!name.empty()) {
@@ -202,6 +192,11 @@ std::string set_rows(const attribute_set& set, std::vector<source_mark>& marks) 
 std::string attribute_set_text(const attribute_set& set, std::vector<source_mark>* marks) {
   std::vector<source_mark> row_marks;
   const std::string rows = set_rows(set, row_marks);
+  return quoted_rows(rows, row_marks, marks);
+}
+
+std::string quoted_rows(const std::string& rows, const std::vector<source_mark>& row_marks,
+                        std::vector<source_mark>* marks) {
   if (rows.empty()) return "\"\"";
   // In double quotes, or in single ones around a double quote, a single quote then a reference.
   const char quote = rows.find('"') == std::string::npos ? '"' : '\'';
@@ -222,7 +217,12 @@ std::string attribute_set_text(const attribute_set& set, std::vector<source_mark
 void write_attribute_set(line_writer& writer, const attribute_set& set, std::FILE* stream) {
   std::vector<source_mark> marks;
   const std::string text = attribute_set_text(set, &marks);
-  entity_declaration declared{true, set.name, text, set.source + 1, set.source, mark_place::name};
+  write_set_declaration(writer, set.name, set.source + 1, text, marks, stream);
+}
+
+void write_set_declaration(line_writer& writer, std::string_view name, std::size_t name_source,
+                           const std::string& text, const std::vector<source_mark>& marks, std::FILE* stream) {
+  entity_declaration declared{true, name, text, name_source, name_source, mark_place::name};
   declared.text_marks = &marks;
   if (text.size() == 2) {  // a hook: on one line, as an entity line with an empty text
     write_entity_declaration(writer, declared, stream);
@@ -230,9 +230,9 @@ void write_attribute_set(line_writer& writer, const attribute_set& set, std::FIL
   }
   start_declaration(writer);  // the rows keep their columns: no line is broken
   put_piece(writer, "<!ENTITY % ");
-  mark_source(writer, set.source + 1);
-  put_piece(writer, set.name);
-  pad_field(writer, set.name.size() + 2, declared_name_width(), least_gap);
+  mark_source(writer, name_source);
+  put_piece(writer, name);
+  pad_field(writer, name.size() + 2, declared_name_width(), least_gap);
   std::size_t at = 0;
   for (const source_mark& each : marks) {
     put_piece(writer, std::string_view(text).substr(at, each.offset - at));
