@@ -125,6 +125,12 @@ std::vector<const attribute_node*> attribute_set_rows(const attribute_set& set) 
   return rows;
 }
 
+std::string attribute_row_text(const attribute_node* attribute) {
+  const std::string set = attribute_set_reference(attribute);
+  if (!set.empty()) return "%" + set + ";";
+  return attribute->attr_name + " " + attribute->decl_value + " " + attribute->default_value;
+}
+
 std::size_t attribute_list_source(const attribute_node* attribute) {
   auto after = std::upper_bound(list_lines.begin(), list_lines.end(), attribute->position,
                                 [](std::size_t at, const std::pair<std::size_t, std::size_t>& line) {

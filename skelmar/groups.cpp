@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "dtd/line_writer.h"
 #include "functions.h"
 #include "modular.h"
 #include "skelmar.h"
@@ -114,11 +115,12 @@ bool is_group_reference(const element_node* element) {
   return lookup_group(entity_name_of(element->name)) != nullptr;
 }
 
-std::string group_text(const element_node* head) {
+std::string group_text(const element_node* head, std::vector<source_mark>* marks) {
   std::string text;
   for (const element_node* member = head->next; member && member->level > head->level; member = member->after) {
     if (member->level != head->level + 1) continue;  // a line that skips a level stands in no group
     if (!text.empty() && !if_connector(text.back())) text += ' ';
+    if (marks) marks->push_back(source_mark{text.size(), member->source});
     std::size_t parens = member->cm.find_first_not_of('(');
     if (parens == std::string::npos) parens = member->cm.size();
     text.append(member->cm, 0, parens);
@@ -148,6 +150,30 @@ std::vector<element_node*> element_lines_in_order() {
 const std::vector<const element_node*>& declared_groups() { return declared_heads; }
 
 std::string group_entity_name(const element_node* head) { return entity_name_of(head->name); }
+
+std::string describe_group_line(const element_node* element, unsigned long (*line_of)(std::size_t source)) {
+  const std::string line = "  (line " + std::to_string(line_of(element->source)) + ")";
+  if (is_group_head(element)) return element->name + "  \"" + group_text(element) + "\"" + line;
+  if (!is_group_reference(element)) return "";
+  const element_node* head = lookup_group(entity_name_of(element->name));
+  return element->name + "  -> line " + std::to_string(line_of(head->source)) + line;
+}
+
+std::vector<const element_node*> tree_tops() {
+  std::vector<const element_node*> tops;
+  const element_node* outline = element0;
+  const element_node* group = group0;
+  while (outline || group) {
+    if (group && (!outline || group->source < outline->source)) {
+      tops.push_back(group);
+      group = group->after;
+    } else {
+      tops.push_back(outline);
+      outline = outline->after;
+    }
+  }
+  return tops;
+}
 
 bool has_groups() { return group0 != nullptr; }
 

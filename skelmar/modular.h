@@ -102,13 +102,19 @@ bool is_group_head(const element_node* element);
 bool is_group_reference(const element_node* element);
 // The text of a group: its members' parentheses, names and marks as written, a blank between two
 // members where the first ends without a connector.
-std::string group_text(const element_node* head);
+// Where each member's text begins goes to marks, when not null.
+std::string group_text(const element_node* head, std::vector<source_mark>* marks = nullptr);
 // The groups that are declared (a group named again under the same switches is not), in order.
 const std::vector<const element_node*>& declared_groups();
 std::string group_entity_name(const element_node* head);  // its name without "%" and ";"
 // Every element line, the outline's and the groups', in the order of the description.
 std::vector<element_node*> element_lines_in_order();
 bool has_groups();
+// For --tree: a group's head as "%name  "text"  (line N)", a reference to one as a reference to
+// the group's line; empty for any other line.
+std::string describe_group_line(const element_node* element, unsigned long (*line_of)(std::size_t source));
+// The level-0 lines of the outline and of the groups, in the order of the description.
+std::vector<const element_node*> tree_tops();
 void reset_groups();
 
 // ---- shared attribute sets (attribute_sets.cpp) -----------------------------------------------
@@ -136,6 +142,8 @@ std::string attribute_set_reference(const attribute_node* attribute);
 // The rows of a set, or the attribute list of an element, with each reference to a set replaced
 // by that set's attributes, for the outputs that list attributes one by one.
 std::vector<const attribute_node*> expand_attribute_sets(const std::vector<const attribute_node*>& rows);
+// An attribute as --tree shows it: "name value default", a reference to a set as "%name;".
+std::string attribute_row_text(const attribute_node* attribute);
 // Where the attribute list that holds a record was begun: the line naming its element.
 std::size_t attribute_list_source(const attribute_node* attribute);
 void reset_attribute_sets();

@@ -6,18 +6,19 @@
 
 #include "check/check.h"
 #include "functions.h"
+#include "modular.h"
 #include "sections.h"
 #include "skelmar.h"
 
 namespace {
 
 const std::string_view markers[] = {"<ELEMENTS>", "<ATTRIBUTES>", "<ENTITIES>", "<MINIMIZATION>",
-                                    "<DECLARATIONS>"};
+                                    "<DECLARATIONS>", "<GROUPS>"};
 
 bool is_marker(std::string_view text) {
   for (std::string_view marker : markers)
     if (text.substr(0, marker.size()) == marker) return true;
-  return false;
+  return is_switch_line(text);
 }
 
 // A line of <DECLARATIONS>, where a "<" begins text, not a marker.
@@ -31,9 +32,9 @@ void warn(std::vector<finding>& out, std::size_t source, const std::string& text
   add_finding(out, finding_warning, source, text);
 }
 
-// The element section's lines: odd indentation, an indented marker or comment.
+// The element section's lines (and those of <GROUPS>): odd indentation, an indented marker or comment.
 void warn_element_lines(std::vector<finding>& out) {
-  for (const element_node* element = element0; element; element = element->next) {
+  for (const element_node* element : element_lines_in_order()) {
     const std::size_t start = line_start_at(element->source);
     const std::size_t blanks = element->source - start;
     const std::string_view text = description_line_at(element->source).substr(blanks);

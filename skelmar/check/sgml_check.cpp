@@ -9,6 +9,7 @@
 #include "check/check.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -265,4 +266,16 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
     return;
   }
   add_parser_findings(findings, parsed, messages, document_name, document_source);
+  if (has_groups() || has_attribute_sets()) retell_shared_texts(findings, parsed.text());
+}
+
+void add_probe_findings(std::vector<finding>& findings, const std::string& text, const source_map& map,
+                        const std::string& subject, std::size_t fallback) {
+  parsed_dtd parsed;
+  parsed.written.dtd = text;
+  parsed.written.dtd_map = map;
+  std::vector<parser_message> messages;
+  std::string problem;
+  if (!parse_dtd_text(text, messages, problem)) return;
+  add_parser_findings(findings, parsed, messages, subject, fallback);
 }

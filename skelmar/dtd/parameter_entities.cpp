@@ -54,19 +54,9 @@ std::string item_name(const entity_item& item) {
 
 // The text of a group with its quotes, and where each member's text begins in it.
 std::string quoted_group_text(const element_node* head, std::vector<source_mark>& marks) {
-  std::string text = "\"";
-  for (const element_node* member = head->next; member && member->level > head->level; member = member->after) {
-    if (member->level != head->level + 1) continue;
-    if (text.size() > 1 && !if_connector(text.back())) text += ' ';
-    marks.push_back(source_mark{text.size(), member->source});
-    std::size_t parens = member->cm.find_first_not_of('(');
-    if (parens == std::string::npos) parens = member->cm.size();
-    text.append(member->cm, 0, parens);
-    text += member->name;
-    if (member->name[0] == '%' && member->name.back() != ';') text += ';';
-    text.append(member->cm, parens, std::string::npos);
-  }
-  return text + "\"";
+  const std::string text = "\"" + group_text(head, &marks) + "\"";
+  for (source_mark& mark : marks) ++mark.offset;
+  return text;
 }
 
 std::string item_text(const entity_item& item) {
