@@ -125,6 +125,14 @@ std::vector<const attribute_node*> attribute_set_rows(const attribute_set& set) 
   return rows;
 }
 
+std::vector<const attribute_node*> attributes_of(const std::string& element) {
+  std::vector<const attribute_node*> rows;
+  for (const attribute_node* attribute = lookup_elem_attribute(element, attribute0); attribute;
+       attribute = lookup_elem_attribute(element, attribute->next))
+    rows.push_back(attribute);
+  return sets.empty() ? rows : expand_attribute_sets(rows);
+}
+
 std::string attribute_row_text(const attribute_node* attribute) {
   const std::string set = attribute_set_reference(attribute);
   if (!set.empty()) return "%" + set + ";";

@@ -17,6 +17,7 @@
 
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
+#include "skelmar.h"
 
 struct element_node;
 struct attribute_node;
@@ -110,6 +111,18 @@ std::string group_entity_name(const element_node* head);  // its name without "%
 // Every element line, the outline's and the groups', in the order of the description.
 std::vector<element_node*> element_lines_in_order();
 bool has_groups();
+// Every element line for the outputs that list elements (-Y, -K, -A), the groups' members in
+// their places; no group's head and no reference to a group.
+template <typename visit_type>
+void for_each_element_line(visit_type visit) {
+  if (!has_groups()) {
+    for (element_node* element = element0; element; element = element->next) visit(element);
+    return;
+  }
+  for (element_node* element : element_lines_in_order())
+    if (!is_group_head(element) && !is_group_reference(element)) visit(element);
+}
+
 // For --tree: a group's head as "%name  "text"  (line N)", a reference to one as a reference to
 // the group's line; empty for any other line.
 std::string describe_group_line(const element_node* element, unsigned long (*line_of)(std::size_t source));
@@ -142,6 +155,20 @@ std::string attribute_set_reference(const attribute_node* attribute);
 // The rows of a set, or the attribute list of an element, with each reference to a set replaced
 // by that set's attributes, for the outputs that list attributes one by one.
 std::vector<const attribute_node*> expand_attribute_sets(const std::vector<const attribute_node*>& rows);
+// The attributes of an element in their order, each set's in place of its reference, for the
+// outputs that list them one by one.
+std::vector<const attribute_node*> attributes_of(const std::string& element);
+attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* start);  // functions.h
+template <typename visit_type>
+void for_each_attribute_of(const std::string& element, visit_type visit) {
+  if (has_attribute_sets()) {
+    for (const attribute_node* attribute : attributes_of(element)) visit(attribute);
+    return;
+  }
+  for (const attribute_node* attribute = lookup_elem_attribute(element, attribute0); attribute;
+       attribute = lookup_elem_attribute(element, attribute->next))
+    visit(attribute);
+}
 // An attribute as --tree shows it: "name value default", a reference to a set as "%name;".
 std::string attribute_row_text(const attribute_node* attribute);
 // Where the attribute list that holds a record was begun: the line naming its element.
