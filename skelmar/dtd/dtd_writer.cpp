@@ -143,6 +143,10 @@ attribute_row skeleton_row(const attribute_node* attribute) {
   std::size_t from = attribute->source;
   row.name_source = word_place(attribute->source, attribute->attr_name, from);
   row.value_source = word_place(attribute->source, attribute->decl_value, from);
+  // A reference written "%name" on the line is "%name;" in the DTD.
+  if (!row.value_source && attribute->decl_value.size() > 1 && attribute->decl_value[0] == '%')
+    row.value_source = word_place(attribute->source,
+                                  std::string_view(attribute->decl_value).substr(0, attribute->decl_value.size() - 1), from);
   row.default_source = word_place(attribute->source, attribute->default_value, from);
   return row;
 }

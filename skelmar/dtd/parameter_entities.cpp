@@ -207,7 +207,7 @@ std::string quoted_rows(const std::string& rows, const std::vector<source_mark>&
 void write_attribute_set(line_writer& writer, const attribute_set& set, std::FILE* stream) {
   std::vector<source_mark> marks;
   const std::string text = attribute_set_text(set, &marks);
-  write_set_declaration(writer, set.name, set.source + 1, text, marks, stream);
+  write_set_declaration(writer, set.name, set.source, text, marks, stream);
 }
 
 void write_set_declaration(line_writer& writer, std::string_view name, std::size_t name_source,
