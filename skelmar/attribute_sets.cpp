@@ -13,6 +13,7 @@
 #include "diagnostics.h"
 #include "functions.h"
 #include "modular.h"
+#include "places.h"
 #include "skelmar.h"
 
 namespace {
@@ -23,9 +24,6 @@ std::unordered_map<std::string, std::size_t> first_set;  // name, the first set 
 bool set_open = false;            // the rows being made belong to sets.back()
 std::size_t records_made = 0;     // attribute records made when the last first-column line came
 
-// Where each attribute list was begun: the position of its first record and the offset of the
-// line in the first column that began it.
-std::vector<std::pair<std::size_t, std::size_t>> list_lines;
 
 std::string reference_name(std::string_view word) {
   if (word.size() < 2 || word[0] != '%') return "";
@@ -65,14 +63,10 @@ void expand_into(const attribute_node* row, std::vector<const attribute_node*>& 
 
 }  // namespace
 
-void note_attribute_list_line(std::size_t source, std::size_t records) {
+void note_attribute_list_line(std::size_t records) {
   if (set_open) sets.back().end = records;
   set_open = false;
   records_made = records;
-  if (list_lines.empty() || list_lines.back().first != records)
-    list_lines.emplace_back(records, source);
-  else
-    list_lines.back().second = source;  // the line before began no list: it had no record
 }
 
 bool begin_attribute_set(const std::string& name, std::size_t source) {
@@ -140,11 +134,15 @@ std::string attribute_row_text(const attribute_node* attribute) {
 }
 
 std::size_t attribute_list_source(const attribute_node* attribute) {
-  auto after = std::upper_bound(list_lines.begin(), list_lines.end(), attribute->position,
-                                [](std::size_t at, const std::pair<std::size_t, std::size_t>& line) {
-                                  return at < line.first;
-                                });
-  return after == list_lines.begin() ? attribute->source : std::prev(after)->second;
+  // The record's own line when it is in the first column, else the last line above it that is:
+  // switch lines and comments for the DTD stand between a block's lines without ending it.
+  for (std::size_t start = line_start_at(attribute->source);;) {
+    const std::string_view line = description_line_at(start);
+    if (!line.empty() && line[0] != ' ' && line[0] != ';' && !is_switch_line(line) && !is_comment_line(line))
+      return start;
+    if (start == 0) return attribute->source;
+    start = line_start_at(start - 1);
+  }
 }
 
 void reset_attribute_sets() {
@@ -153,5 +151,4 @@ void reset_attribute_sets() {
   first_set.clear();
   set_open = false;
   records_made = 0;
-  list_lines.clear();
 }

@@ -153,7 +153,7 @@ std::size_t extract_name(const std::string& text, std::string& name) {
 // the set before it.
 void note_first_column_line() {
   const std::size_t made = attributen ? attributen->position + 1 : 0;
-  note_attribute_list_line(line_source, made);
+  note_attribute_list_line(made);
   if (attr_elem_name.size() > 1 && attr_elem_name[0] == '%' && begin_attribute_set(attr_elem_name, line_source)) {
     elem_known = true;  // no element: no report that the outline lacks it
     known_elem_name = attr_elem_name;

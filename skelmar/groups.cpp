@@ -152,11 +152,12 @@ const std::vector<const element_node*>& declared_groups() { return declared_head
 std::string group_entity_name(const element_node* head) { return entity_name_of(head->name); }
 
 std::string describe_group_line(const element_node* element, unsigned long (*line_of)(std::size_t source)) {
+  const bool head = is_group_head(element);
+  if (!head && !is_group_reference(element)) return "";
   const std::string line = "  (line " + std::to_string(line_of(element->source)) + ")";
-  if (is_group_head(element)) return element->name + "  \"" + group_text(element) + "\"" + line;
-  if (!is_group_reference(element)) return "";
-  const element_node* head = lookup_group(entity_name_of(element->name));
-  return element->name + "  -> line " + std::to_string(line_of(head->source)) + line;
+  if (head) return element->name + "  \"" + group_text(element) + "\"" + line;
+  const element_node* group = lookup_group(entity_name_of(element->name));
+  return element->name + "  -> line " + std::to_string(line_of(group->source)) + line;
 }
 
 std::vector<const element_node*> tree_tops() {

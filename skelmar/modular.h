@@ -132,9 +132,8 @@ void reset_groups();
 
 // ---- shared attribute sets (attribute_sets.cpp) -----------------------------------------------
 
-// A line in the first column of <ATTRIBUTES> at source, which began an attribute list when
-// records attribute records were made.
-void note_attribute_list_line(std::size_t source, std::size_t records);
+// A line in the first column of <ATTRIBUTES>, which came when records attribute records were made.
+void note_attribute_list_line(std::size_t records);
 // That line names "%name": true when it begins an attribute set (no line of the outline above
 // it names "%name"), which then owns the records made up to the next line in the first column.
 bool begin_attribute_set(const std::string& name, std::size_t source);

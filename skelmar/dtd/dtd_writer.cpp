@@ -40,11 +40,12 @@ void write_element(element_node* element) {
 void write_elements() {
   write_elements_banner(fd_out, true);
   if (element0) element0->name = "%doctype;";
-  if (!has_groups()) {
-    for (element_node* element = element0; element; element = element->next) write_element(element);
-  } else {
-    for (element_node* element : element_lines_in_order()) write_element(element);
+  if (!has_groups() && !has_switches() && !has_comments()) {  // the outline alone, as it always was
+    for (element_node* element = element0; element; element = element->next)
+      if (element->kind != child_only_element) build_element_rec(element);
+    return;
   }
+  for (element_node* element : element_lines_in_order()) write_element(element);
   leave_switches(sections, fd_out);
 }
 
