@@ -16,6 +16,7 @@
 #include "diagnostics.h"
 #include "dtd/xml_watch.h"
 #include "functions.h"
+#include "modular.h"
 #include "generators/html_reference.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -320,8 +321,9 @@ bool declares_element(const element_node* element) {
 }
 
 void collect_entries() {
-  for (const element_node* element = element0; element; element = element->next) {
-    if (!declares_element(element)) continue;
+  // Every element line, the members of the groups of <GROUPS> in their places.
+  for_each_element_line([&](const element_node* element) {
+    if (!declares_element(element)) return;
     entry each;
     each.record = element;
     auto xml = xml_elements.find(element);
@@ -333,11 +335,11 @@ void collect_entries() {
       element_entries.emplace(each.name, entries.size());
       described_entries.emplace(element->name, entries.size());
     } else if (xml_output && !is_percent(element->name)) {
-      continue;
+      return;
     } else if (element != element0 && is_percent(element->name) && element->name != doctype_name) {
       each.group = true;
       each.name = entity_name_of(element->name);
-      if (group_entries.count(each.name)) continue;
+      if (group_entries.count(each.name)) return;
       each.id = give_id("group-", each.name);
       read_group(each);
       group_entries.emplace(each.name, entries.size());
@@ -349,7 +351,7 @@ void collect_entries() {
       element_entries.emplace(fold_name(each.name), entries.size());
     }
     entries.push_back(std::move(each));
-  }
+  });
 }
 
 // The entry of an element name of a model; with --xml the XML name, or the description's.
