@@ -24,7 +24,7 @@ attribute_places place_attribute(const attribute_node* attribute) {
   attribute_places places{};
   places.name = find_on_line(attribute->source, attribute->attr_name);
   const std::size_t after_name = places.name - attribute->source + attribute->attr_name.size();
-  places.value = find_on_line(attribute->source, attribute->decl_value, after_name);
+  places.value = find_value_on_line(attribute, after_name);
   const std::size_t after_value = places.value - attribute->source + attribute->decl_value.size();
   places.default_value = find_on_line(attribute->source, attribute->default_value,
                                       places.value > places.name ? after_value : after_name);

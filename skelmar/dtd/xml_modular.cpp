@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dtd/dtd_layout.h"
@@ -127,6 +128,12 @@ struct xml_item {
   const element_node* head = nullptr;  // of a group, or the "%" element
   std::size_t set = 0;
   bool written = false;
+  std::string set_text;  // a set's text, made once: making it warns
+  std::vector<source_mark> set_marks;
+
+  xml_item(item_kind kind, std::size_t source, std::string name, const entity_node* entity = nullptr,
+           const element_node* head = nullptr, std::size_t set = 0)
+      : kind(kind), source(source), name(std::move(name)), entity(entity), head(head), set(set) {}
 };
 
 struct xml_entity_part {
@@ -147,7 +154,7 @@ std::string xml_set_text(const attribute_set& set, std::vector<source_mark>& mar
       continue;
     }
     const std::string name = give_xml_name(row->attr_name, name_place);
-    const std::size_t value_place = find_on_line(row->source, row->decl_value, name_place - row->source + row->attr_name.size());
+    const std::size_t value_place = find_value_on_line(row, name_place - row->source + row->attr_name.size());
     xml_value value = row->decl_value[0] == '%' ? xml_declared_reference(row->decl_value) : xml_declared_value(row->decl_value);
     if (!value.finding.empty()) warn_xml(value_place, value.finding);
     const std::size_t default_place =
@@ -163,13 +170,14 @@ std::string xml_set_text(const attribute_set& set, std::vector<source_mark>& mar
   return text;
 }
 
-std::string item_text(const xml_item& item) {
-  std::vector<source_mark> marks;
+std::string item_text(xml_item& item) {
   switch (item.kind) {
     case item_kind::percent_element: return "";
     case item_kind::entity_line: return item.entity->text;
     case item_kind::group: return xml_group_text(item.head, true);
-    case item_kind::attribute_set: return xml_set_text(attribute_sets()[item.set], marks);
+    case item_kind::attribute_set:
+      item.set_text = xml_set_text(attribute_sets()[item.set], item.set_marks);
+      return item.set_text;
   }
   return "";
 }
@@ -213,9 +221,7 @@ void put_item(const xml_item& item) {
     case item_kind::attribute_set: {
       const attribute_set& set = attribute_sets()[item.set];
       parameter_entity_entry& entry = parameter_entity_named(set.name);
-      std::vector<source_mark> marks;
-      const std::string text = xml_set_text(set, marks);
-      write_set_declaration(xml_declaration, entry.xml_name, set.source, text, marks, fd_out);
+      write_set_declaration(xml_declaration, entry.xml_name, set.source, item.set_text, item.set_marks, fd_out);
       entry.written = entry.declared = true;
       return;
     }
@@ -239,17 +245,17 @@ xml_entity_part items_in_order() {
   xml_entity_part part;
   for (const std::string& name : percent_entities()) {
     const parameter_entity_entry& entry = parameter_entity_named(name);
-    if (entry.element) part.items.push_back(xml_item{item_kind::percent_element, entry.element->source, name, nullptr, entry.element});
+    if (entry.element) part.items.emplace_back(item_kind::percent_element, entry.element->source, name, nullptr, entry.element);
   }
   const std::size_t first = part.items.size();
   for (const entity_node* entity = entity0; entity; entity = entity->next)
-    part.items.push_back(xml_item{item_kind::entity_line, entity->source, entity->name, entity});
+    part.items.emplace_back(item_kind::entity_line, entity->source, entity->name, entity);
   for (const element_node* head : declared_groups())
-    part.items.push_back(xml_item{item_kind::group, head->source, group_entity_name(head), nullptr, head});
+    part.items.emplace_back(item_kind::group, head->source, group_entity_name(head), nullptr, head);
   const std::vector<attribute_set>& sets = attribute_sets();
   for (std::size_t at = 0; at < sets.size(); ++at)
     if (is_declared_attribute_set(at))
-      part.items.push_back(xml_item{item_kind::attribute_set, sets[at].source, sets[at].name, nullptr, nullptr, at});
+      part.items.emplace_back(item_kind::attribute_set, sets[at].source, sets[at].name, nullptr, nullptr, at);
   std::stable_sort(part.items.begin() + static_cast<std::ptrdiff_t>(first), part.items.end(),
                    [](const xml_item& one, const xml_item& other) { return one.source < other.source; });
   for (std::size_t at = 0; at < part.items.size(); ++at) {
