@@ -37,7 +37,9 @@ void note_group_line_name(std::string_view line) {
     if (line.substr(0, 8) == "<GROUPS>") in_groups = true;
     return;
   }
-  if (!in_groups || line.size() < 2 || line[0] != '%') return;
+  if (!in_groups) return;
+  if (line.size() > 1 && line[0] == ' ' && line[1] == '%') line.remove_prefix(1);  // one blank is level 0 too
+  if (line.size() < 2 || line[0] != '%') return;
   std::size_t end = 1;
   while (end < line.size() && line[end] != ' ' && line[end] != ';' && line[end] != ')' && line[end] != '|' &&
          line[end] != ',' && line[end] != '&' && line[end] != '*' && line[end] != '+' && line[end] != '?')
