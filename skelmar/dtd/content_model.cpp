@@ -63,14 +63,6 @@ void trace_element(const element_node* element) {
   ++trace_count;
 }
 
-// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
-// first child line is EMPTY (it may omit its end tag), else the run's.
-const std::string& minimization_field(const element_node* element) {
-  if (const std::string* own = lookup_minimization(element)) return *own;
-  if (element->next && element->next->name == "EMPTY") return empty_minimization;
-  return minimization;
-}
-
 void append_next_elem(const element_node* child, std::string& model) {
   if (child->cm.empty()) {
     model += reference_name(child->name);
@@ -166,6 +158,14 @@ const std::vector<model_child>& model_children() { return children; }
 std::string declared_content(const std::string& model) {
   if (const char* keyword = keyword_content(model)) return keyword;
   return std::string(without_connector(model)) + ")";
+}
+
+// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
+// first child line is EMPTY (it may omit its end tag), else the run's.
+const std::string& minimization_field(const element_node* element) {
+  if (const std::string* own = lookup_minimization(element)) return *own;
+  if (element->next && element->next->name == "EMPTY") return empty_minimization;
+  return minimization;
 }
 
 void build_element_rec(element_node* element) {
