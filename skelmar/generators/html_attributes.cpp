@@ -21,7 +21,8 @@ attribute_row row_of(const attribute_node* attribute) {
   attribute_row row{attribute->attr_name, attribute->decl_value, attribute->default_value};
   const bool notation = row.value == "NOTATION" || row.value == "notation";
   const std::size_t close = row.default_value.find(')');
-  if (!notation || row.default_value.empty() || row.default_value[0] != '(' || close == std::string::npos) return row;
+  if (!notation || row.default_value.empty() || row.default_value[0] != '(' || close == std::string::npos)
+    return row;
   row.value += " " + row.default_value.substr(0, close + 1);
   const std::size_t rest = row.default_value.find_first_not_of(' ', close + 1);
   row.default_value = rest == std::string::npos ? std::string() : row.default_value.substr(rest);

@@ -28,7 +28,9 @@ std::unordered_map<std::string, std::size_t> group_entries;  // entity name, ent
 
 bool is_percent(const std::string& name) { return !name.empty() && name[0] == '%'; }
 
-bool has_children(const element_node* element) { return element->next && element->next->level > element->level; }
+bool has_children(const element_node* element) {
+  return element->next && element->next->level > element->level;
+}
 
 // Whether the DTD writer declares the element of this record: the same test as its own.
 bool declares_element(const element_node* element) {
@@ -177,7 +179,9 @@ std::size_t index_of(const entry* each) { return static_cast<std::size_t>(each -
 
 std::string shown_name(const entry& each) { return each.group ? "%" + each.name + ";" : each.name; }
 
-bool has_exceptions(const entry& each) { return !each.group && !xml_output && !each.record->inclusion.empty(); }
+bool has_exceptions(const entry& each) {
+  return !each.group && !xml_output && !each.record->inclusion.empty();
+}
 
 void reset_entries() {
   entries.clear();

@@ -26,8 +26,8 @@ void append_utf8(std::string& out, std::string_view text);  // a description tex
 void put_escaped(std::string& out, std::string_view text);
 std::string escaped(std::string_view text);
 std::size_t text_columns(std::string_view text);  // its characters, for the width of a label
-std::string fold_name(std::string_view name);  // an SGML name in one case; an XML name as written
-std::string href_of(std::string_view id);      // "#" and the id, percent-encoded
+std::string fold_name(std::string_view name);     // an SGML name in one case; an XML name as written
+std::string href_of(std::string_view id);         // "#" and the id, percent-encoded
 std::string give_id(const char* prefix, std::string_view name);  // an id no other part has
 void reset_ids();
 
@@ -46,14 +46,14 @@ struct entry {  // an element the DTD declares, or the group of a "%" element
   std::string id;
   std::string content;  // the declared content: a keyword or a model group
   bool has_model = false;
-  particle model;           // content read back, when it is a model group
-  std::string declared_by;  // a group: where the DTD declares its entity
+  particle model;                    // content read back, when it is a model group
+  std::string declared_by;           // a group: where the DTD declares its entity
   std::vector<std::size_t> parents;  // entries whose models name it (groups: that refer to it)
   std::vector<std::size_t> included_in;
   std::vector<std::size_t> excluded_from;
   std::vector<attribute_row> attributes;
-  bool unfolded = false;  // drawn with its children in the outline tree
-  bool in_tree = false;   // drawn in the outline tree, unfolded or as a link
+  bool unfolded = false;                             // drawn with its children in the outline tree
+  bool in_tree = false;                              // drawn in the outline tree, unfolded or as a link
   std::size_t stamp = static_cast<std::size_t>(-1);  // the last entry that listed it as a parent
 };
 
@@ -64,9 +64,9 @@ entry* find_declared(std::string_view name);  // the entry of the element the DT
 // The entry of an element name of a model; with --xml the XML name, or the description's.
 const entry* find_element(std::string_view name);
 const entry* find_group(const std::string& name);
-std::size_t index_of(const entry* each);  // its place in entries
+std::size_t index_of(const entry* each);    // its place in entries
 std::string shown_name(const entry& each);  // the name as the page shows it: "%name;" for a group
-bool has_exceptions(const entry& each);  // an element of the SGML DTD with exceptions
+bool has_exceptions(const entry& each);     // an element of the SGML DTD with exceptions
 void reset_entries();
 
 // ---- the XML DTD's declarations (html_xml_declarations.cpp) -----------------------------------
@@ -113,7 +113,7 @@ void reset_attribute_rows();
 extern std::string page;  // built here and written out in large pieces
 void put(std::string_view text);
 void put_text_of(std::string_view text);  // a description text, escaped
-void flush_page(bool all);  // writes the page built so far, once it is large or when all
+void flush_page(bool all);                // writes the page built so far, once it is large or when all
 
 // ---- texts with links (html_linked_text.cpp) --------------------------------------------------
 

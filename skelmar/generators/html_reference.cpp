@@ -60,14 +60,16 @@ void put_header(const std::string& document) {
   put_text_of(input_name());
   put("</code>");
   put(xml_output ? ", as the XML DTD declares them" : "");
-  put("</p><form class=\"find\" role=\"search\" onsubmit=\"return false\"><label for=\"search\">Find an element"
+  put("</p><form class=\"find\" role=\"search\" onsubmit=\"return false\"><label for=\"search\">Find an "
+      "element"
       "</label> <input type=\"search\" id=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
       "placeholder=\"name\"> <output id=\"search-count\" for=\"search\"></output></form>"
       "<ol id=\"search-results\" class=\"names\" hidden></ol></header>\n");
 }
 
 void put_side() {
-  put("<nav class=\"side\" aria-label=\"Outline\"><details class=\"outline\" open><summary>Outline</summary>");
+  put("<nav class=\"side\" aria-label=\"Outline\"><details class=\"outline\" "
+      "open><summary>Outline</summary>");
   put_tree();
   put("</details><p class=\"jump\"><a href=\"#index\">Index</a> · <a href=\"#entities\">Entities</a> · "
       "<a href=\"#notations\">Notations</a></p></nav>\n");

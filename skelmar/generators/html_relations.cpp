@@ -45,7 +45,8 @@ void list_names_of(const entry& source, parent_walk& walk) {
   }
   for (std::size_t group : groups) {
     add_parent(entries[group].parents, walk.parent);
-    if (std::find(walk.seen_groups.begin(), walk.seen_groups.end(), group) != walk.seen_groups.end()) continue;
+    if (std::find(walk.seen_groups.begin(), walk.seen_groups.end(), group) != walk.seen_groups.end())
+      continue;
     walk.seen_groups.push_back(group);
     walk.pending.push_back(group);
   }

@@ -40,8 +40,8 @@ void put_content(const entry& each, const diagram_links& links) {
   put_model_text(each);
   if (each.has_model || !each.content.empty()) {
     put("<div class=\"diagram-box\">");
-    draw_diagram(page, each.has_model ? &each.model : nullptr, each.content, "Content model of " + shown_name(each),
-                 links);
+    draw_diagram(page, each.has_model ? &each.model : nullptr, each.content,
+                 "Content model of " + shown_name(each), links);
     put("</div>");
   }
   put("<dl class=\"facts\">");

@@ -17,7 +17,7 @@ namespace {
 bool description_utf8 = true;  // the description is valid UTF-8; else it is read as ISO 8859-1
 std::unordered_set<std::string> given_ids;
 
-struct utf8_lead {  // what the first byte of a sequence says
+struct utf8_lead {     // what the first byte of a sequence says
   std::size_t length;  // 0: it begins none
   unsigned long bits;
 };
