@@ -101,18 +101,6 @@ void read_group(entry& each) {
   read_model(each);
 }
 
-void add_xml_element(const element_node* element, const xml_element& declared) {
-  entry each;
-  each.record = element;
-  each.name = declared.name;
-  each.id = give_id("el-", each.name);
-  each.content = declared.content;
-  read_model(each);
-  element_entries.emplace(each.name, entries.size());
-  described_entries.emplace(element->name, entries.size());
-  entries.push_back(std::move(each));
-}
-
 void add_group(const element_node* element) {
   entry each;
   each.record = element;
@@ -125,22 +113,24 @@ void add_group(const element_node* element) {
   entries.push_back(std::move(each));
 }
 
-void add_element(const element_node* element) {
+// The entry of an element declaration; find_declared knows it by its name.
+std::size_t add_element(const element_node* element, const std::string& name, std::string content) {
   entry each;
   each.record = element;
-  each.name = element->name;
+  each.name = name;
   each.id = give_id("el-", each.name);
-  each.content = built_content(element);
+  each.content = std::move(content);
   read_model(each);
   element_entries.emplace(fold_name(each.name), entries.size());
   entries.push_back(std::move(each));
+  return entries.size() - 1;
 }
 
 // With --xml an element is what the XML DTD declares; a "%" element is a group either way.
 void add_entry(const element_node* element) {
   const xml_element* declared = xml_output ? xml_element_of(element) : nullptr;
   if (declared) {
-    add_xml_element(element, *declared);
+    described_entries.emplace(element->name, add_element(element, declared->name, declared->content));
     return;
   }
   if (xml_output && !is_percent(element->name)) return;
@@ -148,7 +138,7 @@ void add_entry(const element_node* element) {
     add_group(element);
     return;
   }
-  add_element(element);
+  add_element(element, element->name, built_content(element));
 }
 
 }  // namespace
