@@ -39,6 +39,13 @@ struct attribute_row {  // an attribute definition as the DTD declares it
   std::string default_value;
 };
 
+// An attribute definition with the element name of its list: as the XML DTD writer declares it,
+// or for a name that the DTD declares no element for.
+struct stray_row {
+  std::string element;
+  attribute_row row;
+};
+
 struct entry {  // an element the DTD declares, or the group of a "%" element
   const element_node* record = nullptr;
   bool group = false;
@@ -70,11 +77,6 @@ bool has_exceptions(const entry& each);     // an element of the SGML DTD with e
 void reset_entries();
 
 // ---- the XML DTD's declarations (html_xml_declarations.cpp) -----------------------------------
-
-struct stray_row {  // an attribute list for a name that the DTD declares no element for
-  std::string element;
-  attribute_row row;
-};
 
 struct xml_element {  // an element declaration of the XML DTD
   std::string name;
