@@ -52,17 +52,18 @@ best() {
 }
 
 {
-  echo "| DTD | onsgmls -s wall s | dtd2skm wall s | ratio | dtd2skm peak RSS MB | description lines | skelmar -Q wall s |"
-  echo "|:---|---:|---:|---:|---:|---:|---:|"
+  echo "| DTD | onsgmls -s wall s | dtd2skm wall s | ratio | dtd2skm peak RSS MB | description lines | skelmar -Q wall s | skelmar -Q --tree wall s | tree / DTD |"
+  echo "|:---|---:|---:|---:|---:|---:|---:|---:|---:|"
   for prolog in "$prologs"/*.sgm; do
     name=$(basename "$prolog" .sgm)
-    "$dtd2skm" "$prolog" >desc.skm 2>/dev/null || { echo "| $name | (its DTD is not installed) | | | | | |"; continue; }
+    "$dtd2skm" "$prolog" >desc.skm 2>/dev/null || { echo "| $name | (its DTD is not installed) | | | | | | | |"; continue; }
     set -- $(best onsgmls -s "$prolog"); parser=$1
     set -- $(best "$dtd2skm" "$prolog"); ours=$1 rss=$2
     lines=$(wc -l <desc.skm | tr -d ' ')
     set -- $(best "$skelmar" -Q desc.skm desc.dtd); back=$1
-    awk -v n="$name" -v p="$parser" -v o="$ours" -v r="$rss" -v l="$lines" -v s="$back" 'BEGIN {
-      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s }'
+    set -- $(best "$skelmar" -Q --tree desc.skm); tree=$1
+    awk -v n="$name" -v p="$parser" -v o="$ours" -v r="$rss" -v l="$lines" -v s="$back" -v t="$tree" 'BEGIN {
+      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f | %.3f | %.2f |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s, t, (s > 0 ? t / s : 0) }'
   done
   # XML: onsgmls reads the DTD with the SGML declaration for XML in front, as dtd2skm does, and
   # skelmar writes the XML DTD with the options the description's header names.
@@ -77,9 +78,9 @@ best() {
     eval "set -- $options"
     set -- $(best "$skelmar" "$@" desc.skm desc.dtd); back=$1
     awk -v n="docbook-xml-4.5 (XML)" -v p="$parser" -v o="$ours" -v r="$rss" -v l="$lines" -v s="$back" 'BEGIN {
-      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s }'
+      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f | | |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s }'
   else
-    echo "| docbook-xml-4.5 (XML) | (its DTD or the SGML declaration for XML is not installed) | | | | | |"
+    echo "| docbook-xml-4.5 (XML) | (its DTD or the SGML declaration for XML is not installed) | | | | | | | |"
   fi
 } | tee dtd2skm.md
 rm -f desc.skm desc.dtd out.tmp runs.tmp docbook-xml-4.5.xml
