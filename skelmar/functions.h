@@ -147,6 +147,9 @@ const char* keyword_content(const std::string& model);
 // What the element declaration of the skeleton DTD gives as content for a model text: a content
 // keyword, or the model closed.
 std::string declared_content(const std::string& model);
+// The minimization field of the element's declaration: its own from <MINIMIZATION>, " - o " for
+// an element whose first child line is EMPTY, else the run's (" - - ", or " - o " with -M).
+const std::string& minimization_field(const element_node* element);
 void build_element_rec(element_node* element);
 // The skeleton DTD declares the element of this record (not a repeated name, keyword, group or
 // reference to one, nor a "%" element without -N).

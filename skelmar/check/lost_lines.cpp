@@ -158,18 +158,28 @@ std::string declared_name(std::string_view line) {
   return std::string(line.substr(at, end - at));
 }
 
+// The last line of a text continued over several lines, when it holds only a word and the closing
+// quote ("  wintitle   \""), blanks at most after it: that is how a long text ends, not an entity
+// line. An entity line that an open quote swallowed has text after that quote, its own text.
+bool is_closing_line(const data_line& line, std::size_t closing_quote) {
+  if (closing_quote < line.start || closing_quote - line.start >= line.text.size()) return false;
+  return line.text.find_first_not_of(' ', closing_quote - line.start + 1) == std::string_view::npos;
+}
+
 void add_swallowed_lines(std::vector<finding>& out, const std::vector<data_line>& lines) {
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
     if (!entity_text_closed(entity->text)) continue;  // told as a text never closed
     const unsigned long first = line_of(entity->text_source);
-    const std::size_t last_line = line_of(entity_text_end(entity));
+    const std::size_t closing_quote = entity_text_end(entity);
+    const std::size_t last_line = line_of(closing_quote);
     if (last_line == first) continue;
     std::vector<std::string> eaten;
     auto line = std::upper_bound(lines.begin(), lines.end(), first,
                                  [](unsigned long number, const data_line& each) { return number < each.number; });
     for (; line != lines.end() && line->number <= last_line; ++line) {
       const std::string name = declared_name(line->text);
-      if (!name.empty()) eaten.push_back(quoted(name));
+      if (name.empty() || (line->number == last_line && is_closing_line(*line, closing_quote))) continue;
+      eaten.push_back(quoted(name));
     }
     if (eaten.empty()) continue;
     std::string names;

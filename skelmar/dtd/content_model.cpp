@@ -64,14 +64,6 @@ void trace_element(const element_node* element) {
   ++trace_count;
 }
 
-// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
-// first child line is EMPTY (it may omit its end tag), else the run's.
-const std::string& minimization_field(const element_node* element) {
-  if (const std::string* own = lookup_minimization(element)) return *own;
-  if (element->next && element->next->name == "EMPTY") return empty_minimization;
-  return minimization;
-}
-
 void append_next_elem(const element_node* child, std::string& model) {
   if (child->cm.empty()) {
     model += reference_name(child->name);
@@ -175,6 +167,14 @@ bool skeleton_declares(const element_node* element) {
   if (starts_with_percent(element->name) && element->name != doctype_name && element != element0)
     return entity_elements && !is_group_reference(element);
   return true;
+}
+
+// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
+// first child line is EMPTY (it may omit its end tag), else the run's.
+const std::string& minimization_field(const element_node* element) {
+  if (const std::string* own = lookup_minimization(element)) return *own;
+  if (element->next && element->next->name == "EMPTY") return empty_minimization;
+  return minimization;
 }
 
 void build_element_rec(element_node* element) {
