@@ -120,12 +120,10 @@ class outline_writer {
     // indicator therefore goes into a group of its own, which takes the same content.
     content_token wrapper;
     const content_token* group = &model;
-    if (model.occurrence) {
+    if (needs_group_of_its_own(element)) {
       wrapper.kind = content_token::group_token;
       wrapper.members.push_back(model);
       group = &wrapper;
-      write_note(element.name, "content model " + write_model(model) + " written as (" + write_model(model) +
-                                   "), the same content inside a group of its own");
     }
     std::vector<child_line> lines;
     flatten_members(*group, lines);
@@ -147,6 +145,7 @@ class outline_writer {
 }  // namespace
 
 void write_outline(const dtd_model& model, const std::string& root, std::string& out) {
+  note_wrapped_models(model);
   outline_writer writer(model, out);
   writer.write_tree(root);
   for (const std::string& name : model.element_order)

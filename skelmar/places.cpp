@@ -124,7 +124,11 @@ attribute_places attribute_field_places(const attribute_node* attribute, std::si
   places.name = whole_word_place(line, line_source, attribute->attr_name, from);
   if (element_line) return places;
   std::size_t after = from;
-  places.value = whole_word_place(line, line_source, attribute->decl_value, after);
+  const std::string& value = attribute->decl_value;
+  places.value = whole_word_place(line, line_source, value, after);
+  // A reference written "%name" on the line is "%name;" in the record.
+  if (places.value == no_source && value.size() > 1 && value[0] == '%' && value.back() == ';')
+    places.value = whole_word_place(line, line_source, std::string_view(value).substr(0, value.size() - 1), after);
   places.default_value = whole_word_place(line, line_source, attribute->default_value, after);
   return places;
 }

@@ -16,6 +16,7 @@
 #include "description_limits.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "skelmar.h"
 
@@ -230,9 +231,11 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
     const unsigned long number = index + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '<') {
+      // A switch line, or a comment for the DTD, is told by the run when it is wrong.
+      if (is_switch_line(line) || (!in_declarations && is_comment_line(line))) continue;
       const bool five = starts_with(line, "<ELEMENTS>") || starts_with(line, "<ATTRIBUTES>") ||
                         starts_with(line, "<ENTITIES>") || starts_with(line, "<MINIMIZATION>") ||
-                        starts_with(line, "<DECLARATIONS>");
+                        starts_with(line, "<DECLARATIONS>") || starts_with(line, "<GROUPS>");
       if (!in_declarations || five) {
         marker = number;
         in_minimization = starts_with(line, "<MINIMIZATION>");

@@ -7,18 +7,19 @@
 
 #include "check/check.h"
 #include "functions.h"
+#include "modular.h"
 #include "sections.h"
 #include "skelmar.h"
 
 namespace {
 
 const std::string_view markers[] = {"<ELEMENTS>", "<ATTRIBUTES>", "<ENTITIES>", "<MINIMIZATION>",
-                                    "<DECLARATIONS>"};
+                                    "<DECLARATIONS>", "<GROUPS>"};
 
 bool is_marker(std::string_view text) {
   for (std::string_view marker : markers)
     if (text.substr(0, marker.size()) == marker) return true;
-  return false;
+  return is_switch_line(text);
 }
 
 // A line of <DECLARATIONS>, where a "<" begins text, not a marker.
@@ -32,26 +33,32 @@ void warn(std::vector<finding>& out, std::size_t source, const std::string& text
   add_finding(out, finding_warning, source, text);
 }
 
-// The element section's lines: odd indentation, an indented marker or comment.
-void warn_element_lines(std::vector<finding>& out) {
+// The element section's lines (and those of <GROUPS>): odd indentation, an indented marker or
+// comment. The records come in line order: line walks the line table on to each record's line.
+void warn_element_line(std::vector<finding>& out, const element_node* element, std::size_t& line) {
   const std::string_view bytes = description_bytes();
   const std::vector<std::size_t>& starts = description_line_starts();
-  std::size_t line = 0;  // the records come in line order: their lines are found walking on
-  for (const element_node* element = element0; element; element = element->next) {
-    if (line >= starts.size() || starts[line] > element->source) line = 0;
-    while (line + 1 < starts.size() && starts[line + 1] <= element->source) ++line;
-    const std::size_t blanks = element->source - starts[line];
-    // What the line's text starts with (a marker or a comment holds no line end).
-    const std::string_view text = bytes.substr(std::min(element->source, bytes.size()));
-    if (blanks % 2 == 1)
-      warn(out, element->source,
-           "indented by " + std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks") + ", an odd number: the line counts as level " +
-               std::to_string(element->level) + " (two blanks make one level)");
-    if (blanks > 0 && !text.empty() && text[0] == '<' && is_marker(text))
-      warn(out, element->source, "a section marker must start in the first column; indented, this line is an element");
-    if (!text.empty() && text[0] == ';')
-      warn(out, element->source, "a comment must start in the first column; indented, this line is an element named ';'");
-  }
+  if (line >= starts.size() || starts[line] > element->source) line = 0;
+  while (line + 1 < starts.size() && starts[line + 1] <= element->source) ++line;
+  const std::size_t blanks = element->source - starts[line];
+  std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : bytes.size();
+  if (end > element->source && bytes[end - 1] == '\r') --end;
+  const std::string_view text = bytes.substr(element->source, end > element->source ? end - element->source : 0);
+  if (blanks % 2 == 1)
+    warn(out, element->source,
+         "indented by " + std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks") + ", an odd number: the line counts as level " +
+             std::to_string(element->level) + " (two blanks make one level)");
+  if (blanks > 0 && !text.empty() && text[0] == '<' && is_marker(text))
+    warn(out, element->source, "a section marker must start in the first column; indented, this line is an element");
+  if (!text.empty() && text[0] == ';')
+    warn(out, element->source, "a comment must start in the first column; indented, this line is an element named ';'");
+}
+
+void warn_element_lines(std::vector<finding>& out) {
+  std::size_t line = 0;
+  for (const element_node* element = element0; element; element = element->next) warn_element_line(out, element, line);
+  line = 0;
+  for (const element_node* element = group0; element; element = element->next) warn_element_line(out, element, line);
 }
 
 // Marker lines that are none of the markers, and entity texts that ran over a marker line.

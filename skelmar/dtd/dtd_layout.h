@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "description_limits.h"
@@ -59,15 +58,14 @@ struct entity_declaration {
   std::size_t source;       // description offset of the declaration
   std::size_t text_source;  // description offset of its text
   mark_place mark;
+  // Where the pieces of a text made of several description lines came from: each mark's offset
+  // counts in text. Null: the whole text came from text_source.
+  const std::vector<source_mark>* text_marks = nullptr;
 };
 
 // The declaration in the name column, its lines ended after a blank, comma or bar that stands in
 // the wrap column or later, written to stream.
 void write_entity_declaration(line_writer& writer, const entity_declaration& entity, std::FILE* stream);
-// The same for a text joined from several description lines, while a source map is kept: each
-// of its pieces (its offset in the text, its description offset) is marked at its own source.
-void write_entity_declaration(line_writer& writer, const entity_declaration& entity, std::FILE* stream,
-                              const std::vector<std::pair<std::size_t, std::size_t>>& text_pieces);
 
 // Starts a declaration with "<!ELEMENT " and name in the name field (which a longer name
 // overflows with no blank after it); source is marked at mark. The caller puts the rest.
@@ -91,6 +89,10 @@ struct attribute_lists {     // the attribute-list declarations written so far
   bool open = false;         // an attribute-list declaration has been started
   bool rows = false;         // a row has been written
 };
+
+// A row of the attribute columns, with its line end, into writer. A row without a declared value
+// is a reference to an attribute set: its name alone.
+void put_attribute_row(line_writer& writer, const attribute_row& row);
 
 // One row of the attribute columns. A row of another element than the row before (at first: of
 // the empty name) ends the open attribute-list declaration and starts its own.
