@@ -22,6 +22,7 @@
 #include "check/check.h"
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "random_description.h"
 #include "skelmar.h"
@@ -297,10 +298,12 @@ std::string unaccounted(const std::string& skelmar, const random_case& made, con
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const unsigned long number = i + 1;
     if (line.empty() || line[0] == ';') continue;
+    // A switch line, or a comment for the DTD, is no marker, and the run tells it when it is wrong.
+    if (is_switch_line(line) || (!in_declarations && is_comment_line(line))) continue;
     if (line[0] == '<') {
       const bool five = line.rfind("<ELEMENTS>", 0) == 0 || line.rfind("<ATTRIBUTES>", 0) == 0 ||
                         line.rfind("<ENTITIES>", 0) == 0 || line.rfind("<MINIMIZATION>", 0) == 0 ||
-                        line.rfind("<DECLARATIONS>", 0) == 0;
+                        line.rfind("<DECLARATIONS>", 0) == 0 || line.rfind("<GROUPS>", 0) == 0;
       if (!in_declarations || five) {
         marker = number;
         in_minimization = line.rfind("<MINIMIZATION>", 0) == 0;
