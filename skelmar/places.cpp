@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,29 +82,27 @@ namespace {
 
 bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
 
+// word stands at at of line as a whole word: blanks or the line's ends around it.
+bool whole_word_at(std::string_view line, std::size_t at, std::string_view word) {
+  const std::size_t end = at + word.size();
+  return end <= line.size() && std::memcmp(line.data() + at, word.data(), word.size()) == 0 &&
+         (end == line.size() || is_field_blank(line[end])) && (at == 0 || is_field_blank(line[at - 1]));
+}
+
 // The description offset of word as a whole word of line (whose first byte is at line_source),
 // at or after the offset from, which then moves past it; no_source when the line lacks it.
 std::size_t whole_word_place(std::string_view line, std::size_t line_source, std::string_view word,
                              std::size_t& from) {
   if (word.empty()) return no_source;
   // Mostly the word is the next one on the line.
-  std::size_t next = from - line_source;
-  while (next < line.size() && is_field_blank(line[next])) ++next;
-  if (line.compare(next, word.size(), word) == 0 &&
-      (next + word.size() == line.size() || is_field_blank(line[next + word.size()])) &&
-      (next == 0 || is_field_blank(line[next - 1]))) {
-    from = line_source + next + word.size();
-    return line_source + next;
-  }
-  for (std::size_t at = line.find(word, from - line_source); at != std::string_view::npos;
-       at = line.find(word, at + 1)) {
-    const std::size_t end = at + word.size();
-    if ((at == 0 || is_field_blank(line[at - 1])) && (end == line.size() || is_field_blank(line[end]))) {
-      from = line_source + end;
-      return line_source + at;
-    }
-  }
-  return no_source;
+  std::size_t at = from - line_source;
+  while (at < line.size() && is_field_blank(line[at])) ++at;
+  if (!whole_word_at(line, at, word))
+    for (at = line.find(word, from - line_source); at != std::string_view::npos && !whole_word_at(line, at, word);)
+      at = line.find(word, at + 1);
+  if (at == std::string_view::npos) return no_source;
+  from = line_source + at + word.size();
+  return line_source + at;
 }
 
 }  // namespace

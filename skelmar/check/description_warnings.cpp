@@ -35,9 +35,8 @@ void warn(std::vector<finding>& out, std::size_t source, const std::string& text
 
 // The element section's lines (and those of <GROUPS>): odd indentation, an indented marker or
 // comment. The records come in line order: line walks the line table on to each record's line.
-void warn_element_line(std::vector<finding>& out, const element_node* element, std::size_t& line) {
-  const std::string_view bytes = description_bytes();
-  const std::vector<std::size_t>& starts = description_line_starts();
+void warn_element_line(std::vector<finding>& out, const element_node* element, std::size_t& line,
+                       std::string_view bytes, const std::vector<std::size_t>& starts) {
   if (line >= starts.size() || starts[line] > element->source) line = 0;
   while (line + 1 < starts.size() && starts[line + 1] <= element->source) ++line;
   const std::size_t blanks = element->source - starts[line];
@@ -55,10 +54,14 @@ void warn_element_line(std::vector<finding>& out, const element_node* element, s
 }
 
 void warn_element_lines(std::vector<finding>& out) {
+  const std::string_view bytes = description_bytes();
+  const std::vector<std::size_t>& starts = description_line_starts();
   std::size_t line = 0;
-  for (const element_node* element = element0; element; element = element->next) warn_element_line(out, element, line);
+  for (const element_node* element = element0; element; element = element->next)
+    warn_element_line(out, element, line, bytes, starts);
   line = 0;
-  for (const element_node* element = group0; element; element = element->next) warn_element_line(out, element, line);
+  for (const element_node* element = group0; element; element = element->next)
+    warn_element_line(out, element, line, bytes, starts);
 }
 
 // Marker lines that are none of the markers, and entity texts that ran over a marker line.
