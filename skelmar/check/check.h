@@ -134,6 +134,10 @@ std::string unclosed_group_text(std::string_view text, std::size_t offset, const
 bool restates_undefined_reference(const parser_message& message, std::string_view text, std::size_t reference,
                                   std::size_t offset);
 
+// The message says that a parameter entity's text gives a content model no name where one is
+// wanted; its place of fault is the reference.
+bool reference_gives_no_name(const parser_message& message);
+
 // The message at offset, the '>' of a declaration, complains only that a group is still open where
 // the parser told at told_at, in the same declaration, that a parameter entity's text opens a group
 // it does not close.

@@ -303,6 +303,143 @@ std::size_t usemap_without_map(std::string_view text) {
   return std::string::npos;
 }
 
+// ---- messages that the parser module passes without a kind of their own ----------------------
+
+// Told apart here by the parser's message number, as their words come from the text around them.
+constexpr unsigned entity_end_without_token = 10;  // a parameter entity's text ends where a name is wanted
+constexpr unsigned token_twice_in_group = 13;      // a name or a value twice in one group
+
+// The parameter entity reference that ends at or before offset in the declaration that starts
+// at start: the offset of its '%', or npos.
+std::size_t reference_before(std::string_view text, std::size_t start, std::size_t offset) {
+  const std::size_t percent = text.rfind('%', offset < text.size() ? offset : text.size());
+  if (percent == std::string::npos || percent < start) return std::string::npos;
+  std::size_t end = percent + 1;
+  while (end < text.size() && is_name_character(text[end])) ++end;
+  if (end < text.size() && text[end] == ';') ++end;
+  while (end < offset && is_blank(text[end])) ++end;
+  return end >= offset ? percent : std::string::npos;
+}
+
+// The name of the reference at offset (its '%'), as the description writes it: "%name".
+std::string reference_name(std::string_view text, std::size_t offset) {
+  std::size_t end = offset + 1;
+  while (end < text.size() && is_name_character(text[end])) ++end;
+  return std::string(text.substr(offset, end - offset));
+}
+
+// The quoted text of the parameter entity name (without its '%') as the text declares it, its
+// quotes left out; empty when the text declares no such entity.
+std::string_view parameter_entity_text(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find("<!ENTITY"); at != std::string_view::npos; at = text.find("<!ENTITY", at + 1)) {
+    std::size_t next = at + 8;
+    if (word_at(text, next) != "%" || word_at(text, next) != name) continue;
+    while (next < text.size() && is_blank(text[next])) ++next;
+    if (next >= text.size() || (text[next] != '"' && text[next] != '\'')) return {};
+    const std::size_t close = text.find(text[next], next + 1);
+    return close == std::string_view::npos ? std::string_view() : text.substr(next + 1, close - next - 1);
+  }
+  return {};
+}
+
+// The first name of group that stands in it a second time, letter case folded as SGML folds it:
+// the first spelling and the second; false when no name does.
+bool name_twice(std::string_view group, std::string& first, std::string& second) {
+  std::vector<std::string_view> names;
+  for (std::size_t at = 0; at < group.size();) {
+    if (!is_name_character(group[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < group.size() && is_name_character(group[end])) ++end;
+    const std::string_view name = group.substr(at, end - at);
+    const bool keyword = at > 0 && (group[at - 1] == '#' || group[at - 1] == '%');
+    at = end;
+    if (keyword) continue;
+    for (std::string_view earlier : names)
+      if (same_name(earlier, name)) {
+        first = std::string(earlier);
+        second = std::string(name);
+        return true;
+      }
+    names.push_back(name);
+  }
+  return false;
+}
+
+// "'a' twice", or "'a' and 'A', which are one <noun> to SGML (it folds letter case)".
+std::string twice_words(const std::string& first, const std::string& second, const std::string& noun) {
+  if (first == second) return quoted(first) + " twice";
+  return quoted(first) + " and " + quoted(second) + ", which are one " + noun + " to SGML (it folds letter case)";
+}
+
+// The group in which offset stands in the declaration that starts at start: from its '(' to its
+// ')'; empty when offset stands in none.
+std::string_view group_around(std::string_view text, std::size_t start, std::size_t offset) {
+  int depth = 0;
+  for (std::size_t at = offset < text.size() ? offset : text.size(); at-- > start;) {
+    if (text[at] == ')' && at != offset) ++depth;
+    if (text[at] != '(') continue;
+    if (depth-- > 0) continue;
+    const std::size_t close = text.find(')', at);
+    return text.substr(at, close == std::string_view::npos ? 1 : close - at + 1);
+  }
+  return {};
+}
+
+std::string entity_without_token(std::string_view text, std::size_t offset, const declaration& at) {
+  const std::size_t reference = reference_before(text, at.start, offset + 1);
+  const std::string name = reference == std::string::npos ? std::string("") : reference_name(text, reference);
+  return "the text of " + (name.empty() ? std::string("a parameter entity") : "parameter entity " + quoted(name)) +
+         ", used in the content model of " + quoted(at.subject) +
+         ", gives the model no name where one is wanted: it holds blanks alone, or a reference to an entity "
+         "that is not declared (which gives nothing)";
+}
+
+std::string token_twice(std::string_view text, std::size_t offset, const declaration& at) {
+  std::string first, second;
+  if (at.keyword == "ATTLIST") {
+    std::string attribute;
+    const std::string group = value_group(text, offset, attribute);
+    if (!group.empty() && name_twice(group, first, second))
+      return "the group " + quoted(group) + " of attribute " + quoted(attribute) + " of " + quoted(at.subject) +
+             " holds " + twice_words(first, second, "value") + ": give each value once";
+  }
+  // A name group read from a parameter entity's text, or written in the declaration itself.
+  const std::size_t reference = reference_before(text, at.start, offset);
+  std::string_view group;
+  std::string from;
+  if (reference != std::string::npos) {
+    from = reference_name(text, reference);
+    group = parameter_entity_text(text, std::string_view(from).substr(1));
+  } else {
+    group = group_around(text, at.start, offset);
+  }
+  if (group.empty() || !name_twice(group, first, second))
+    return "a name stands twice in one group of " + written_declaration(at) +
+           " (SGML folds letter case, so names that differ only in case are one)";
+  const std::string whose = from.empty() ? "the name group " + quoted(group) + " of"
+                                          : "the name group that " + quoted(from) + " gives";
+  return whose + " the " + at.keyword + " declaration of " + quoted(at.subject) + " names " +
+         twice_words(first, second, "name") + ": a group names each element once";
+}
+
+// A quantity exceeded at the quote that ends a quoted text: the text is too long, or runs on
+// past where it should have ended. offset is its opening quote.
+std::string literal_too_long(std::string_view text, std::size_t offset, const declaration& at) {
+  std::string what = "a quoted text of the DTD";
+  if (at.keyword == "ENTITY") what = "the quoted text of entity " + quoted(at.subject);
+  if (at.keyword == "ATTLIST") {
+    bool in_name = false;
+    const std::string attribute = attribute_row(text, offset, at, in_name);
+    if (!attribute.empty()) what = "the quoted default of attribute " + quoted(attribute) + " of " + quoted(at.subject);
+  }
+  return what + " is longer than the SGML declaration lets a quoted text be (its LITLEN): shorten it, or close it "
+                "where it should end (a closing quote that is missing, or that went with a line that was replaced, "
+                "lets it run on over the declarations after it)";
+}
+
 }  // namespace
 
 std::size_t place_of_fault(const parser_message& message, std::string_view text, std::size_t offset) {
@@ -335,9 +472,20 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
       const std::size_t use = usemap_without_map(text);
       return use == std::string::npos ? offset : use;
     }
+    case parser_quantity: {  // a quoted text too long, told at its closing quote: at fault from its opening
+      const char quote = offset < text.size() ? text[offset] : '\0';
+      const std::size_t open = (quote == '"' || quote == '\'') && offset > 0 ? text.rfind(quote, offset - 1)
+                                                                             : std::string::npos;
+      return open == std::string::npos ? offset : open;
+    }
     default:
-      return offset;
+      break;
   }
+  if (reference_gives_no_name(message) && start != std::string::npos) {
+    const std::size_t reference = reference_before(text, start, offset + 1);  // the reference whose text it is
+    return reference == std::string::npos ? offset : reference;
+  }
+  return offset;
 }
 
 std::size_t unclosed_group(std::string_view text, std::size_t offset,
@@ -371,6 +519,10 @@ bool restates_undefined_reference(const parser_message& message, std::string_vie
   if (at < offset && text[at] == ';') ++at;
   while (at < offset && is_blank(text[at])) ++at;
   return at == offset;
+}
+
+bool reference_gives_no_name(const parser_message& message) {
+  return message.kind == parser_other && message.number == entity_end_without_token;
 }
 
 bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
@@ -435,6 +587,7 @@ std::string parser_finding_text(const sgml_message& message, std::string_view te
     case parser_doctype_undeclared:
       return "the document element " + quoted(document) + " gets no valid declaration";
     case parser_quantity:
+      if (offset < text.size() && (text[offset] == '"' || text[offset] == '\'')) return literal_too_long(text, offset, at);
       return "a limit of the SGML declaration is exceeded here: a name, a text or a model is too long" +
              parser_words(message);
     case parser_reference_misplaced:
@@ -490,6 +643,9 @@ std::string parser_finding_text(const sgml_message& message, std::string_view te
       return "the public identifier of " + written_declaration(at) +
              " gives the parser no file (no catalog entry names one); harmless while no document uses the entity";
     case parser_other:
+      if (reference_gives_no_name(message) && at.keyword == "ELEMENT")
+        return entity_without_token(text, offset, at);
+      if (message.number == token_twice_in_group) return token_twice(text, offset, at);
       break;
   }
   const std::string words = parser_words(message);

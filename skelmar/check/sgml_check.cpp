@@ -228,6 +228,8 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
     told.rejected = told.rejected || rejects(message.severity);
     if (left_out) continue;
     if (message.kind == parser_entity_undefined) told.undefined_references.push_back(offset);
+    // What follows a reference that gave nothing is as after an undefined one.
+    if (reference_gives_no_name(message)) told.undefined_references.push_back(place);
     if (message.kind == parser_entity_end_in_group) told.entity_groups.push_back(place);
     // A group left open is told at the author's '(' that nothing closes, not at the model's end.
     if (message.kind == parser_syntax || message.kind == parser_group_open) {
@@ -291,6 +293,27 @@ void add_judged_apart_findings(std::vector<finding>& findings, const parsed_dtd&
   }
 }
 
+// A description without an element line has no outline: the DTD then has no document type
+// declaration, and the parser, which reads its declarations only inside one, tells nothing but
+// that the text is no prolog. One finding says so, at the first line that is not a comment, where
+// the outline should have begun.
+void add_missing_outline(std::vector<finding>& findings) {
+  const std::string_view bytes = description_bytes();
+  const std::vector<std::size_t>& starts = description_line_starts();
+  for (std::size_t line = 0; line < starts.size(); ++line) {
+    const std::size_t at = starts[line];
+    if (at >= bytes.size() || bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == ';') continue;
+    add_finding(findings, finding_error, at,
+                "no element line comes before this line: the description has no outline, so the DTD has no "
+                "document type declaration (the outline's first line names the document element) and an SGML "
+                "parser reads none of its declarations; begin the description with its outline");
+    return;
+  }
+  add_finding_at(findings, finding_error, 0, 0,
+                 "the description has no element lines: with no outline the DTD has no document type declaration "
+                 "(the outline's first line names the document element), and an SGML parser reads none of it");
+}
+
 // The same finding made twice, in two rounds or by two rules: the first stays.
 void drop_repeated_findings(std::vector<finding>& findings) {
   std::set<std::tuple<unsigned long, unsigned long, int, std::string>> seen;
@@ -320,6 +343,12 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
     add_rewritten_row_findings(findings);
     merge_entity_file(parsed.written.dtd, parsed.written.entities, parsed.merged);
     parsed.merging = &parsed.merged;
+  }
+  if (!element0) {  // the parser would only say that the text is no prolog
+    add_missing_outline(findings);
+    add_unaccounted_words(findings, parsed.written);
+    drop_repeated_findings(findings);
+    return;
   }
   std::vector<sgml_message> messages;
   std::string problem;

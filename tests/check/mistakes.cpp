@@ -19,6 +19,9 @@ struct mistake {
   int status;
 };
 
+// An entity text longer than the SGML declaration of -C lets a quoted text be (1024 characters).
+const std::string long_entity_text = "book\n<ENTITIES>\nlong \"" + std::string(1100, 'x') + "\"\n";
+
 const mistake mistakes[] = {
     {"clean description", {}, "memo\n  to\n  body\n    p+\n", "", 0},
     {"one blank of indentation", {}, "memo\n to\n",
@@ -218,6 +221,31 @@ const mistake mistakes[] = {
      "#IMPLIED, not CDATA #IMPLIED\n", 0},
     {"text after an entity's quoted text", {}, "book\n<ENTITIES>\nco \"x\" more\n",
      "3:8: warning: 'more' reaches no part of the DTD: the run drops it from this line\n", 0},
+    {"a declaration before the outline", {}, "<!NOTATION png SYSTEM \"png\">\nbook\n  a\n",
+     "1:1: warning: '<!NOTATION' begins a declaration, and declarations go under <DECLARATIONS>: here the line is "
+     "taken for an unknown section marker and dropped, and the lines after it go to the entity section\n"
+     "1:1: error: no element line comes before this line: the description has no outline, so the DTD has no "
+     "document type declaration (the outline's first line names the document element) and an SGML parser reads "
+     "none of its declarations; begin the description with its outline\n"
+     "2:1: warning: entity 'book' has no quoted text and is dropped\n"
+     "3:3: warning: entity 'a' has no quoted text and is dropped\n", 1},
+    {"comments alone", {}, "; the description to come\n",
+     " error: the description has no element lines: with no outline the DTD has no document type declaration "
+     "(the outline's first line names the document element), and an SGML parser reads none of it\n", 1},
+    {"a parameter entity whose text gives a model no name", {}, "book\n  %blocks\n  p\n<ENTITIES>\n%blocks \" \"\n",
+     "2:3: error: the text of parameter entity '%blocks', used in the content model of 'book', gives the model no "
+     "name where one is wanted: it holds blanks alone, or a reference to an entity that is not declared (which "
+     "gives nothing)\n", 1},
+    {"one value twice in a group, in other letters", {}, "memo\n  p\n<ATTRIBUTES>\np\n  kind (one|two|ONE) one\n",
+     "5:17: error: the group '(one|two|ONE)' of attribute 'kind' of 'p' holds 'one' and 'ONE', which are one value "
+     "to SGML (it folds letter case): give each value once\n", 1},
+    {"one name twice in an exception group", {}, "memo\n  p +(fn|FN)\n  fn\n",
+     "2:10: error: the name group '(fn|FN)' of the ELEMENT declaration of 'p' names 'fn' and 'FN', which are one "
+     "name to SGML (it folds letter case): a group names each element once\n", 1},
+    {"an entity text longer than a quoted text may be", {"-C"}, long_entity_text.c_str(),
+     "3:6: error: the quoted text of entity 'long' is longer than the SGML declaration lets a quoted text be (its "
+     "LITLEN): shorten it, or close it where it should end (a closing quote that is missing, or that went with a "
+     "line that was replaced, lets it run on over the declarations after it)\n", 1},
 };
 
 std::string with_file_names(const std::string& findings) {
