@@ -198,8 +198,9 @@ struct open_text {  // a quote or comment of the description that nothing closes
   std::string text;    // the finding's words
 };
 
-// The first such place in the DTD: an entity whose quoted text runs to the end of the file, or a
-// quote or a comment of a <DECLARATIONS> line left open at the end of the section. False when there is none.
+// The first such place in the DTD: an entity whose quoted text runs to the end of the file, a
+// quote or a comment of a <DECLARATIONS> line left open at the end of the section, or an attribute
+// row's quoted default that its row does not close. False when there is none.
 bool find_open_text(open_text& found);
 bool entity_text_closed(const std::string& text);  // the quoted text ends with its opening quote
 

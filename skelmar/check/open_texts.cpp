@@ -7,6 +7,7 @@
 
 #include "check/check.h"
 #include "functions.h"
+#include "places.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -100,9 +101,32 @@ bool open_declaration_text(open_text& found) {
   return false;
 }
 
+// An attribute row's default that opens a quote and does not close it: a row's default is the
+// rest of its line, so the DTD's quoted text runs on from there over the rows after it.
+bool open_attribute_default(open_text& found) {
+  std::size_t from = 0;
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
+    const attribute_places places = attribute_field_places(attribute, from);
+    const std::string& value = attribute->default_value;
+    if (value.empty() || (value[0] != '"' && value[0] != '\'') || entity_text_closed(value)) continue;
+    if (places.default_value == no_source) continue;
+    found.source = places.default_value;
+    found.text = "the quoted default of attribute " + quoted(attribute->attr_name) + " of " +
+                 quoted(attribute->elem_name) +
+                 " is not closed on its row: in the DTD its text runs on from this quote over the rows and "
+                 "declarations after it, and what the parser says of them follows from it; end it with " +
+                 std::string(1, value[0]);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool entity_text_closed(const std::string& text) { return text.size() >= 2 && text.back() == text.front(); }
 
-// Entities are declared before the lines of <DECLARATIONS>: an open entity text comes first.
-bool find_open_text(open_text& found) { return open_entity_text(found) || open_declaration_text(found); }
+// Entities are declared before the lines of <DECLARATIONS>, and both before the attribute lists:
+// an open entity text comes first, an open default last.
+bool find_open_text(open_text& found) {
+  return open_entity_text(found) || open_declaration_text(found) || open_attribute_default(found);
+}

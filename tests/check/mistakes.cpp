@@ -242,6 +242,15 @@ const mistake mistakes[] = {
     {"one name twice in an exception group", {}, "memo\n  p +(fn|FN)\n  fn\n",
      "2:10: error: the name group '(fn|FN)' of the ELEMENT declaration of 'p' names 'fn' and 'FN', which are one "
      "name to SGML (it folds letter case): a group names each element once\n", 1},
+    {"a quoted default left open", {}, "memo\n  p\n<ATTRIBUTES>\np\n  a CDATA \"x\n  b CDATA #IMPLIED\n",
+     "5:11: error: the quoted default of attribute 'a' of 'p' is not closed on its row: in the DTD its text runs on "
+     "from this quote over the rows and declarations after it, and what the parser says of them follows from it; "
+     "end it with \"\n", 1},
+    {"a quoted default that a later row's quote closes", {}, "memo\n  p\n<ATTRIBUTES>\np\n  a CDATA 'x\n"
+     "  b CDATA 'y'\n",
+     "5:11: error: the quoted default of attribute 'a' of 'p' is not closed on its row: in the DTD its text runs on "
+     "from this quote over the rows and declarations after it, and what the parser says of them follows from it; "
+     "end it with '\n", 1},
     {"an entity text longer than a quoted text may be", {"-C"}, long_entity_text.c_str(),
      "3:6: error: the quoted text of entity 'long' is longer than the SGML declaration lets a quoted text be (its "
      "LITLEN): shorten it, or close it where it should end (a closing quote that is missing, or that went with a "
