@@ -21,8 +21,9 @@ std::string write_minimum_literal(const std::string& text);
 
 // header_writer.cpp: the comment lines at the top.
 void write_header(const dtd_model& model, const std::string& file, const std::string& root, std::string& out);
-// outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach.
-void write_outline(const dtd_model& model, const std::string& root, std::string& out);
+// outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach;
+// false, with a note, when the outline is deeper than description lines hold.
+bool write_outline(const dtd_model& model, const std::string& root, std::string& out);
 // attribute_writer.cpp: <ATTRIBUTES>, one block per element.
 void write_attribute_section(const dtd_model& model, std::string& out);
 // entity_writer.cpp: <ENTITIES>, the internal text entities.

@@ -37,6 +37,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "check/parse_child.h"
 #include "entity_storage.h"
 
 using namespace OpenSP;
@@ -161,6 +162,7 @@ std::string storage_id(const Location& location) {
 struct reader_state {
   dtd_model* model = nullptr;
   reader_outcome* outcome = nullptr;
+  std::string document_id;  // the storage id of the file that is read as a document, when known
   ConstPtr<Syntax> syntax;
   bool fold_entities = false;
 };
@@ -304,6 +306,7 @@ class dtd_handler : public ErrorCountEventHandler {
       return;
     }
     if (mode_ == message_mode::hold) {
+      if (event->message().isError() && in_document(event->message().loc)) document_errors_++;
       noteMessage(event->message());
       held_.push_back(event);
       return;
@@ -312,6 +315,11 @@ class dtd_handler : public ErrorCountEventHandler {
     ErrorCountEventHandler::message(event);
   }
   unsigned catalog_errors() const { return catalog_errors_; }
+  // A place in the file itself, not in an entity it names (nor a message without a place);
+  // when the file is no file of ours, any message counts.
+  bool in_document(const Location& location) const {
+    return state_.document_id.empty() || storage_id(location) == state_.document_id;
+  }
   // The parser has built an entity's text whole before it tells of the declaration: a text over
   // the cap ends the parse there.
   void entityDecl(EntityDeclEvent* event) override {
@@ -332,7 +340,7 @@ class dtd_handler : public ErrorCountEventHandler {
     // While the file is tried as a document, a DOCTYPE declaration that comes after an error is
     // no document's: a DTD file starts with declarations a prolog may not hold, and the parser,
     // recovering, takes the example DOCTYPE of a comment in it for one.
-    saw_doctype_ = mode_ != message_mode::hold || errorCount() == catalog_errors_;
+    saw_doctype_ = mode_ != message_mode::hold || document_errors_ == 0;
     doctype_ = event->name();
     delete event;
   }
@@ -377,6 +385,7 @@ class dtd_handler : public ErrorCountEventHandler {
   bool saw_doctype_ = false;
   bool prolog_done_ = false;
   unsigned catalog_errors_ = 0;
+  unsigned document_errors_ = 0;  // errors in the file itself, not in an entity it names
   StringC doctype_;
   ConstPtr<Dtd> dtd_;
 };
@@ -683,6 +692,7 @@ class dtd_app : public ParserApp {
   ErrorCountEventHandler* makeEventHandler() override { return nullptr; }
 
   int processSysid(const StringC& sysid) override {
+    stop_when_memory_runs_out();
     install_entity_manager();
     int status = 0;
     if (read_document(held_ ? convertInput("<OSFILE>") : sysid, status)) return status;
@@ -761,6 +771,7 @@ class dtd_app : public ParserApp {
     reader_state state;
     state.model = &model_;
     state.outcome = &outcome_;
+    if (held_) state.document_id = held_->shown;
     dtd_handler handler(this, message_mode::hold, state);
     run_parser(sysid, handler);
     if (!handler.saw_doctype() && !outcome_.stopped()) return false;

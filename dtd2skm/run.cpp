@@ -76,7 +76,7 @@ int describe_dtd(int fd, void* context) {
   }
   std::string out;
   write_header(model, line.request.file, root, out);
-  write_outline(model, root, out);
+  if (!write_outline(model, root, out)) return status_parse_error;
   write_attribute_section(model, out);
   note_doctype_entity(model, root);
   write_entity_section(model, out);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <pthread.h>
@@ -50,8 +51,11 @@ struct thread_work {
   int status;
 };
 
+[[noreturn]] void stop_at_memory_end() { _exit(parse_limit_status); }
+
 void* run_work(void* argument) {
   auto* job = static_cast<thread_work*>(argument);
+  std::set_new_handler(stop_at_memory_end);
   try {
     job->status = job->work(job->fd, job->context);
   } catch (const std::bad_alloc&) {
@@ -114,6 +118,8 @@ std::string size_text(std::size_t bytes) {
 }
 
 }  // namespace
+
+void stop_when_memory_runs_out() { std::set_new_handler(stop_at_memory_end); }
 
 bool write_to_parent(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);

@@ -31,6 +31,10 @@ enum class child_end {
 // value, from 0 to 124, is the child's exit status.
 child_end run_parse_child(int (*work)(int fd, void* context), void* context, std::string& output, int& status);
 
+// From here on, an allocation that finds no memory ends the child at its limit: the parser
+// library sets a handler of its own that would end it as if the DTD held an error.
+void stop_when_memory_runs_out();
+
 // Writes the size bytes at data to fd, the whole of them; false when the pipe is gone.
 bool write_to_parent(int fd, const void* data, std::size_t size);
 

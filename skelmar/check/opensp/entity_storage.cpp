@@ -2,6 +2,7 @@
 // count of the bytes that all of them give the parser.
 #include "entity_storage.h"
 
+#include <OpenSP/ErrnoMessageArg.h>
 #include <OpenSP/Message.h>
 #include <OpenSP/MessageArg.h>
 #include <OpenSP/MessageModule.h>
@@ -105,7 +106,7 @@ class file_object : public StorageObject {
     while (got < 0 && errno == EINTR);
     if (got < 0) {
       const int error = errno;
-      messenger.message(cannot_read, StringMessageArg(to_stringc(path_)), StringMessageArg(to_stringc(std::strerror(error))));
+      ParentLocationMessenger(messenger).message(cannot_read, StringMessageArg(to_stringc(path_)), ErrnoMessageArg(error));
       return 0;
     }
     if (got == 0) return 0;
@@ -147,9 +148,10 @@ bool entity_storage::take_bytes(std::size_t count) {
   return true;
 }
 
-Boolean entity_storage::resolveRelative(const StringC& base, StringC& spec, Boolean) const {
+Boolean entity_storage::resolveRelative(const StringC& base, StringC& spec, Boolean search) const {
   const std::string path = to_path(spec);
   if (path.empty() || path[0] == '/') return 1;
+  if (search) return 0;
   const std::string base_path = to_path(base);
   const std::string folder = base_path.empty() || base_path == held_.shown ? held_.folder : folder_of(base_path);
   if (!folder.empty()) spec = to_stringc(folder == "/" ? "/" + path : folder + "/" + path);
@@ -163,30 +165,31 @@ StorageObject* entity_storage::makeStorageObject(const StringC& spec, const Stri
     return new held_object(held_.bytes, *this);
   }
   StringC resolved = spec;
-  resolveRelative(base, resolved, search);
+  resolveRelative(base, resolved, false);
   const std::string path = to_path(resolved);
-  found = resolved;
   std::string reason;
   if (rule_applies_ && !rule_allows(rule_, path, reason)) {
     report_.refused.push_back("not allowed to read " + reason);
-    messenger.message(not_allowed, StringMessageArg(to_stringc(reason)));
+    ParentLocationMessenger(messenger).message(not_allowed, StringMessageArg(to_stringc(reason)));
     return nullptr;
   }
-  // Opened without waiting, so that a pipe without a writer cannot hold the parse; a file that is
+  // Messages go to the place of the reference, as the library's own storage tells them. Opened
+  // without waiting, so that a pipe without a writer cannot hold the parse; a file that is
   // not regular is refused before anything is read from it.
   const std::string real = real_path_of(path);
   const int fd = open(real.empty() ? path.c_str() : real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    messenger.message(cannot_open, StringMessageArg(resolved), StringMessageArg(to_stringc(std::strerror(error))));
+    ParentLocationMessenger(messenger).message(cannot_open, StringMessageArg(resolved), ErrnoMessageArg(error));
     return nullptr;
   }
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     report_.refused.push_back("cannot read " + path + " as an entity: it is no regular file");
-    messenger.message(not_regular, StringMessageArg(resolved));
+    ParentLocationMessenger(messenger).message(not_regular, StringMessageArg(resolved));
     return nullptr;
   }
+  found = resolved;
   return new file_object(fd, path, *this);
 }
