@@ -34,6 +34,16 @@ bool take_value(int argc, char** argv, int& i, std::string& value) {
   return true;
 }
 
+// -r names an element: it goes into the made-up prolog of a DTD file, so it may hold only the
+// characters of a name.
+bool is_name(const std::string& text) {
+  for (unsigned char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == '_' || c == ':' || c >= 0x80))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 void write_usage(std::FILE* stream) { std::fputs(usage_text, stream); }
@@ -57,8 +67,13 @@ int parse_command_line(int argc, char** argv, command_line& line) {
       std::string value;
       if (!take_value(argc, argv, i, value) || value.empty())
         return usage_error(std::string("option -") + arg[1] + " needs a value");
-      if (arg[1] == 'c') line.request.catalogs.push_back(value);
-      else line.request.root = value;
+      if (arg[1] == 'c') {
+        line.request.catalogs.push_back(value);
+      } else if (!is_name(value)) {
+        return usage_error("-r " + value + ": not an element name");
+      } else {
+        line.request.root = value;
+      }
     } else {
       return usage_error("unknown option " + arg);
     }

@@ -19,6 +19,10 @@ std::string write_model(const content_token& token);
 std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter);
 std::string write_minimum_literal(const std::string& text);
 
+// text_checks.cpp: whether every name and external identifier of the model comes back from the
+// description as the same text; notes each one that would not.
+bool check_description_texts(const dtd_model& model);
+
 // header_writer.cpp: the comment lines at the top.
 void write_header(const dtd_model& model, const std::string& file, const std::string& root, std::string& out);
 // outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach;

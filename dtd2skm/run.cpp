@@ -74,6 +74,10 @@ int describe_dtd(int fd, void* context) {
                                    : "-r " + line.request.root + ": the DTD declares no such element");
     return status_parse_error;
   }
+  if (!check_description_texts(model)) {
+    tell("the DTD has texts that a description cannot hold: no description written");
+    return status_parse_error;
+  }
   std::string out;
   write_header(model, line.request.file, root, out);
   if (!write_outline(model, root, out)) return status_parse_error;

@@ -153,12 +153,12 @@ Boolean entity_storage::resolveRelative(const StringC& base, StringC& spec, Bool
   if (path.empty() || path[0] == '/') return 1;
   if (search) return 0;
   const std::string base_path = to_path(base);
-  const std::string folder = base_path.empty() || base_path == held_.shown ? held_.folder : folder_of(base_path);
+  const std::string folder = base_path == held_.shown ? held_.folder : folder_of(base_path);
   if (!folder.empty()) spec = to_stringc(folder == "/" ? "/" + path : folder + "/" + path);
   return 1;
 }
 
-StorageObject* entity_storage::makeStorageObject(const StringC& spec, const StringC& base, Boolean search,
+StorageObject* entity_storage::makeStorageObject(const StringC& spec, const StringC& base, Boolean,
                                                  Boolean, Messenger& messenger, StringC& found) {
   if (spec.size() == 0) {
     found = to_stringc(held_.shown);
