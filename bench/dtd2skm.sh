@@ -1,8 +1,9 @@
 #!/bin/sh
-# Benchmark of dtd2skm: its time and peak memory on the nine DTDs of the Debian SGML packages,
-# against `onsgmls -s` on the same prolog (which reads the same DTD with the same library and
-# then finds no document element), and the time of skelmar on the description it writes.
-# The target: dtd2skm within 1.5 times the time of onsgmls on DocBook 4.5.
+# Benchmark of dtd2skm: its time and peak memory on the nine DTDs of the Debian SGML packages and
+# on DocBook XML 4.5, against `onsgmls -s` on the same prolog (which reads the same DTD with the
+# same library, for XML with the same SGML declaration put in front, and then finds no document
+# element), and the time of skelmar on the description it writes. The target: dtd2skm within 1.5
+# times the time of onsgmls on DocBook 4.5 and on DocBook XML 4.5.
 #
 #   bench/dtd2skm.sh [dtd2skm [skelmar]]
 #
@@ -51,17 +52,35 @@ best() {
 }
 
 {
-  echo "| DTD | onsgmls -s wall s | dtd2skm wall s | ratio | dtd2skm peak RSS MB | description lines | skelmar -Q wall s |"
-  echo "|:---|---:|---:|---:|---:|---:|---:|"
+  echo "| DTD | onsgmls -s wall s | dtd2skm wall s | ratio | dtd2skm peak RSS MB | description lines | skelmar -Q wall s | skelmar -Q --tree wall s | tree / DTD |"
+  echo "|:---|---:|---:|---:|---:|---:|---:|---:|---:|"
   for prolog in "$prologs"/*.sgm; do
     name=$(basename "$prolog" .sgm)
-    "$dtd2skm" "$prolog" >desc.skm 2>/dev/null || { echo "| $name | (its DTD is not installed) | | | | | |"; continue; }
+    "$dtd2skm" "$prolog" >desc.skm 2>/dev/null || { echo "| $name | (its DTD is not installed) | | | | | | | |"; continue; }
     set -- $(best onsgmls -s "$prolog"); parser=$1
     set -- $(best "$dtd2skm" "$prolog"); ours=$1 rss=$2
     lines=$(wc -l <desc.skm | tr -d ' ')
     set -- $(best "$skelmar" -Q desc.skm desc.dtd); back=$1
-    awk -v n="$name" -v p="$parser" -v o="$ours" -v r="$rss" -v l="$lines" -v s="$back" 'BEGIN {
-      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s }'
+    set -- $(best "$skelmar" -Q --tree desc.skm); tree=$1
+    awk -v n="$name" -v p="$parser" -v o="$ours" -v r="$rss" -v l="$lines" -v s="$back" -v t="$tree" 'BEGIN {
+      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f | %.3f | %.2f |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s, t, (s > 0 ? t / s : 0) }'
   done
+  # XML: onsgmls reads the DTD with the SGML declaration for XML in front, as dtd2skm does, and
+  # skelmar writes the XML DTD with the options the description's header names.
+  xml_declaration=/usr/share/xml/declaration/xml.dcl
+  [ -f "$xml_declaration" ] || xml_declaration=/usr/share/sgml/declaration/xml.dcl
+  printf '<!DOCTYPE book PUBLIC "-//OASIS//DTD DocBook XML V4.5//EN">\n' >docbook-xml-4.5.xml
+  if [ -f "$xml_declaration" ] && "$dtd2skm" docbook-xml-4.5.xml >desc.skm 2>/dev/null; then
+    set -- $(best onsgmls -s "$xml_declaration" docbook-xml-4.5.xml); parser=$1
+    set -- $(best "$dtd2skm" docbook-xml-4.5.xml); ours=$1 rss=$2
+    lines=$(wc -l <desc.skm | tr -d ' ')
+    options=$(sed -n "s/^; Run skelmar with \(.*\): .*/\1/p" desc.skm)
+    eval "set -- $options"
+    set -- $(best "$skelmar" "$@" desc.skm desc.dtd); back=$1
+    awk -v n="docbook-xml-4.5 (XML)" -v p="$parser" -v o="$ours" -v r="$rss" -v l="$lines" -v s="$back" 'BEGIN {
+      printf "| %s | %.3f | %.3f | %.2f | %.1f | %d | %.3f | | |\n", n, p, o, (p > 0 ? o / p : 0), r / 1024, l, s }'
+  else
+    echo "| docbook-xml-4.5 (XML) | (its DTD or the SGML declaration for XML is not installed) | | | | | | | |"
+  fi
 } | tee dtd2skm.md
-rm -f desc.skm desc.dtd out.tmp runs.tmp
+rm -f desc.skm desc.dtd out.tmp runs.tmp docbook-xml-4.5.xml

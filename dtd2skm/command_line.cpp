@@ -1,19 +1,28 @@
-// dtd2skm's command line: -c and -r with their values, --help, --version and one FILE.
+// dtd2skm's command line: -c and -r with their values, --allow and its folder, --xml, --help,
+// --version and one FILE.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "description.h"
+#include "entity_access.h"
 #include "run.h"
 
 namespace {
 
 const char usage_text[] =
-    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] FILE\n"
+    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] FILE\n"
     "Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE\n"
     "declaration, or that FILE holds, on standard output.\n"
-    "  -c CATALOG  read this catalog before those of SGML_CATALOG_FILES (repeatable)\n"
+    "  -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES\n"
+    "              and XML_CATALOG_FILES (repeatable)\n"
     "  -r ROOT     start the outline at element ROOT\n"
+    "  --allow DIR let the parser read entity files in DIR and below, besides those in\n"
+    "              the DTD's own folder and those that a catalog names (repeatable)\n"
+    "  --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows\n"
+    "              the DTD, says so too)\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -44,6 +53,13 @@ bool is_name(const std::string& text) {
   return true;
 }
 
+// The real path of the folder that --allow names, or "" when it names none.
+std::string allowed_folder(const std::string& name) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "";
+  return real_path_of(name);
+}
+
 }  // namespace
 
 void write_usage(std::FILE* stream) { std::fputs(usage_text, stream); }
@@ -63,6 +79,13 @@ int parse_command_line(int argc, char** argv, command_line& line) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "--allow") {
+      if (i + 1 >= argc) return usage_error("option --allow needs a folder");
+      const std::string folder = allowed_folder(argv[++i]);
+      if (folder.empty()) return usage_error(std::string("--allow ") + argv[i] + ": no such folder");
+      line.request.allowed.push_back(folder);
+    } else if (arg == "--xml") {
+      line.request.xml = true;
     } else if (arg[1] == 'c' || arg[1] == 'r') {
       std::string value;
       if (!take_value(argc, argv, i, value) || value.empty())

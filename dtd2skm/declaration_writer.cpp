@@ -35,7 +35,7 @@ std::string write_entity_declaration(const entity_decl& entity, const function_c
   if (entity.kind != entity_decl::external) {
     out += " ";
     out += keyword_of(entity.kind);
-    return out + write_parameter_literal(entity.replacement, functions, false) + ">";
+    return out + write_parameter_literal(entity.replacement, functions, false, true) + ">";
   }
   out += write_external_id(entity.has_public, entity.public_id, entity.has_system, entity.system_id);
   if (!entity.data_keyword.empty()) out += " " + entity.data_keyword;
@@ -58,13 +58,17 @@ std::string write_short_reference_map(const short_reference_map& map, const func
 void write_declaration_section(const dtd_model& model, std::string& out) {
   std::string lines;
   for (const notation_decl& notation : model.notations)
-    lines += "<!NOTATION " + notation.name +
-             write_external_id(notation.has_public, notation.public_id, notation.has_system, notation.system_id) +
-             ">\n";
+    write_declaration_lines("<!NOTATION " + notation.name +
+                                write_external_id(notation.has_public, notation.public_id, notation.has_system,
+                                                  notation.system_id) +
+                                ">",
+                            notation.name, lines);
   for (const entity_decl& entity : model.entities)
-    if (!is_plain_text_entity(entity, model.functions) && !is_doctype_entity(entity)) lines += write_entity_declaration(entity, model.functions) + "\n";
+    if (!is_plain_text_entity(entity, model.functions) && !is_doctype_entity(entity))
+      write_declaration_lines(write_entity_declaration(entity, model.functions),
+                              (entity.parameter ? "%" : "") + entity.name, lines);
   for (const short_reference_map& map : model.short_reference_maps)
-    lines += write_short_reference_map(map, model.functions) + "\n";
+    write_declaration_lines(write_short_reference_map(map, model.functions), map.name, lines);
   for (const std::string& name : model.element_order) {
     const element_decl& element = model.elements.at(name);
     if (!element.usemap.empty()) lines += "<!USEMAP " + element.usemap + " " + name + ">\n";

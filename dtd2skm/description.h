@@ -15,9 +15,17 @@ void write_note(const std::string& subject, const std::string& text);
 // model_text.cpp: a content model written as a DTD writes it, "(a|b)*".
 std::string write_model(const content_token& token);
 
-// literals.cpp: texts written as literals that a description line can hold.
-std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter);
+// literals.cpp: texts written as literals that a description line can hold; with `line_ends`, the
+// line ends of an XML DTD's text stay line ends, for <DECLARATIONS>.
+std::string write_parameter_literal(const char_text& text, const function_chars& functions, bool parameter,
+                                    bool line_ends = false);
 std::string write_minimum_literal(const std::string& text);
+
+// line_wrap.cpp: a text line of <ENTITIES>, continued on further lines when long; a declaration
+// of <DECLARATIONS>, broken where a line end changes nothing when it would be too long for
+// skelmar's reader (with a note naming `subject` when it cannot be).
+void write_text_lines(const std::string& line, std::string& out);
+void write_declaration_lines(const std::string& declaration, const std::string& subject, std::string& out);
 
 // text_checks.cpp: whether every name and external identifier of the model comes back from the
 // description as the same text; notes each one that would not.

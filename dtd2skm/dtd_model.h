@@ -78,11 +78,15 @@ struct short_reference_map {
 // The function characters of the syntax, so that texts can name them.
 struct function_chars {
   char32_t re = 13, rs = 10, space = 32, tab = 9;
+  // false for XML, which has no names for them: a record end and the next record start (a line
+  // end of the file) are a line feed, a lone RS or RE the character it is.
+  bool named = true;
 };
 
 struct dtd_model {
   std::string doctype_name;
   std::string sgml_declaration;          // where it came from, in words
+  bool xml = false;                      // read with the SGML declaration for XML
   bool fold_general_names = true;        // NAMECASE GENERAL YES: names written in lower case
   function_chars functions;
   std::vector<std::string> element_order;              // declaration order, name groups expanded

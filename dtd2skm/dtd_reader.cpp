@@ -40,6 +40,10 @@
 #include "check/parse_child.h"
 #include "entity_storage.h"
 
+#include "catalog_bridge.h"
+#include "entity_resolver.h"
+#include "xml_declaration.h"
+
 using namespace OpenSP;
 
 namespace {
@@ -144,25 +148,11 @@ std::string write_attribute_literal(const Text& text, bool fold_entities) {
   return out;
 }
 
-// The file that a location lies in, as the entity manager found it.
-std::string storage_id(const Location& location) {
-  const Location* at = &location;
-  while (!at->origin().isNull()) {
-    const Origin* origin = at->origin().pointer();
-    if (const ExternalInfo* info = origin->externalInfo()) {
-      StorageObjectLocation found;
-      if (!ExtendEntityManager::externalize(info, origin->startOffset(at->index()), found)) return "";
-      return to_plain(found.actualStorageId);
-    }
-    at = &origin->parent();
-  }
-  return "";
-}
-
 struct reader_state {
   dtd_model* model = nullptr;
   reader_outcome* outcome = nullptr;
   std::string document_id;  // the storage id of the file that is read as a document, when known
+  resolver_log* log = nullptr;
   ConstPtr<Syntax> syntax;
   bool fold_entities = false;
 };
@@ -292,7 +282,9 @@ class dtd_handler : public ErrorCountEventHandler {
   bool saw_doctype() const { return saw_doctype_; }
 
   void message(MessageEvent* event) override {
-    if (prolog_done_) {
+    // After an identifier that resolves to nothing, the parser's messages are only its
+    // consequences: the resolver's own message says what is wrong.
+    if (prolog_done_ || (state_.log && !state_.log->failures.empty())) {
       delete event;
       return;
     }
@@ -318,7 +310,7 @@ class dtd_handler : public ErrorCountEventHandler {
   // A place in the file itself, not in an entity it names (nor a message without a place);
   // when the file is no file of ours, any message counts.
   bool in_document(const Location& location) const {
-    return state_.document_id.empty() || storage_id(location) == state_.document_id;
+    return state_.document_id.empty() || storage_file(location) == state_.document_id;
   }
   // The parser has built an entity's text whole before it tells of the declaration: a text over
   // the cap ends the parse there.
@@ -366,7 +358,11 @@ class dtd_handler : public ErrorCountEventHandler {
   void describe_sgml_declaration(const SgmlDeclEvent& event) {
     if (!state_.model) return;
     std::string& text = state_.model->sgml_declaration;
-    std::string where = storage_id(event.location());
+    std::string where = storage_file(event.location());
+    if (state_.model->xml) {
+      text = where + " (the declaration for XML)";
+      return;
+    }
     if (event.implySystemId().size() > 0) {
       text = (where.empty() ? to_plain(event.implySystemId()) : where) + " (named by a catalog)";
       return;
@@ -626,6 +622,13 @@ entity_decl convert_entity(const Entity& entity, const reader_state& state) {
   return out;
 }
 
+bool is_xml_predefined(const StringC& name) {
+  static const char* const names[] = {"amp", "lt", "gt", "quot", "apos"};
+  for (const char* each : names)
+    if (to_plain(name) == each) return true;
+  return false;
+}
+
 void fill_functions(const Syntax* syntax, function_chars& functions) {
   if (!syntax) return;
   Char c;
@@ -640,6 +643,7 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
   model.fold_general_names = syntax ? syntax->namecaseGeneral() : true;
   state.fold_entities = syntax ? syntax->namecaseEntity() : false;
   fill_functions(syntax, model.functions);
+  model.functions.named = !model.xml;
   bool fold = model.fold_general_names;
   model.doctype_name = to_name(doctype, fold);
 
@@ -661,7 +665,12 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
     fill_attributes(*type, model, state.fold_entities);
   }
 
-  for (const ConstPtr<Entity>& entity : declared_entities(dtd)) model.entities.push_back(convert_entity(*entity, state));
+  for (const ConstPtr<Entity>& entity : declared_entities(dtd)) {
+    // XML's five predefined entities come from the SGML declaration for XML; an XML DTD has
+    // them without declaring them.
+    if (model.xml && entity->declType() == Entity::generalEntity && is_xml_predefined(entity->name())) continue;
+    model.entities.push_back(convert_entity(*entity, state));
+  }
   for (const ConstPtr<Notation>& notation : declared_notations(dtd)) {
     notation_decl out;
     out.name = to_name(notation->name(), fold);
@@ -684,7 +693,8 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
 // The parser front end with dtd2skm's passes: find out whether the file is a document, and read
 // the DTD from it, or from a prolog made up around it when it is a DTD file. The file is the
 // text held in memory, which the entity manager hands out for the empty system identifier: its
-// name never goes into markup.
+// name never goes into markup. An XML DTD is read with the SGML declaration for XML put in front
+// of the document.
 class dtd_app : public ParserApp {
  public:
   dtd_app(const reader_request& request, dtd_model& model, reader_outcome& outcome)
@@ -693,7 +703,10 @@ class dtd_app : public ParserApp {
 
   int processSysid(const StringC& sysid) override {
     stop_when_memory_runs_out();
+    log_.rule = &outcome_.rule;
     install_entity_manager();
+    install_catalogs();
+    xml_ = request_.xml || (held_ && starts_with_xml_declaration(held_->bytes));
     int status = 0;
     if (read_document(held_ ? convertInput("<OSFILE>") : sysid, status)) return status;
     if (!held_) {
@@ -713,40 +726,60 @@ class dtd_app : public ParserApp {
       }
       if (doctype.size() == 0) doctype = convertInput("dtd2skm");
     }
-    return read_from(make_prolog(doctype));
+    StringC prolog = make_prolog(doctype);
+    if (!with_declaration(prolog, status)) return status;
+    return read_from(prolog);
   }
 
   void hold(const held_text* held) { held_ = held; }
 
  private:
   // The entity manager: files through entity_storage (the held text, regular files only, the
-  // bytes counted), literal storage for the made-up prolog, and the catalogs of -c and
-  // SGML_CATALOG_FILES (else the system's), as the front end reads them. No other kind of
-  // storage: an entity cannot name a descriptor, such as standard input, or a URL.
+  // bytes counted) and literal storage for the made-up prolog; its catalogs come next. No other
+  // kind of storage: an entity cannot name a descriptor, such as standard input, or a URL.
   void install_entity_manager() {
     static const held_text none;
     storage_ = new entity_storage(&systemCharset(), held_ ? *held_ : none, outcome_.rule, outcome_.storage);
     Ptr<ExtendEntityManager> manager(
         ExtendEntityManager::make(storage_, codingSystem(), inputCodingSystemKit(), internalCharsetIsDocCharset_));
     manager->registerStorageManager(new LiteralStorageManager("LITERAL"));
-    Vector<StringC> catalogs;
-    for (const std::string& catalog : request_.catalogs) catalogs.push_back(convertInput(catalog.c_str()));
+    entityManager() = manager;
+  }
+
+  // The entity manager's catalogs: the SGML Open catalogs of -c, then those of SGML_CATALOG_FILES
+  // or the system's, as the front end names them; the XML catalogs of -c go to the resolver.
+  void install_catalogs() {
+    std::vector<std::string> files = take_xml_catalogs(request_.catalogs);
+    size_t must_exist = files.size();
     const char* listed = std::getenv("SGML_CATALOG_FILES");
     if (!listed) listed = SGML_CATALOG_FILES_DEFAULT;
-    const std::string list = listed;
+    std::string list = listed;
     for (size_t start = 0; start <= list.size();) {
       size_t end = list.find(':', start);
       if (end == std::string::npos) end = list.size();
-      if (end > start) catalogs.push_back(convertInput(list.substr(start, end - start).c_str()));
+      if (end > start) files.push_back(list.substr(start, end - start));
       start = end + 1;
     }
-    const char* use_document_catalog = std::getenv("SP_USE_DOCUMENT_CATALOG");
-    bool document_catalog = !use_document_catalog || !(std::strcmp(use_document_catalog, "NO") == 0 ||
-                                                        std::strcmp(use_document_catalog, "no") == 0 ||
-                                                        std::strcmp(use_document_catalog, "0") == 0);
-    manager->setCatalogManager(SOCatalogManager::make(catalogs, request_.catalogs.size(), &systemCharset(),
-                                                      &systemCharset(), document_catalog));
-    entityManager() = manager;
+    entityManager()->setCatalogManager(make_resolving_catalogs(files, must_exist, systemCharset(), log_));
+  }
+
+  // In XML, the SGML declaration for XML, then the document. False, with a message and status 1,
+  // when that declaration is not installed.
+  bool with_declaration(StringC& sysid, int& status) {
+    if (!xml_) return true;
+    std::string declaration = find_xml_declaration();
+    if (declaration.empty()) {
+      message_text("cannot read an XML DTD: the SGML declaration for XML is not installed (" +
+                   xml_declaration_places() + ")");
+      status = 1;
+      return false;
+    }
+    allow_catalog_answer(outcome_.rule, declaration);  // ours to name, as a catalog would
+    StringC out = convertInput(("<OSFILE>" + declaration).c_str());
+    if (sysid.size() == 0 || sysid[0] != '<') out += convertInput("<OSFILE>");
+    out += sysid;
+    sysid = out;
+    return true;
   }
 
   // The made-up prolog of a DTD file: its external subset is the held text.
@@ -759,25 +792,44 @@ class dtd_app : public ParserApp {
 
   void message_text(const std::string& text) { std::fprintf(stderr, "%s: %s\n", request_.program_name.c_str(), text.c_str()); }
 
+  // One parser run over `sysid` with the handler, the resolver's log cleared before.
   void run_parser(const StringC& sysid, dtd_handler& handler) {
+    log_.clear();
+    log_.reading_xml = xml_;
+    model_.xml = xml_;
+    log_.stop = [&handler] { handler.cancel(); };
     initParser(sysid);
     parseAll(parser_, handler, handler.cancelPtr());
+    log_.stop = nullptr;
     outcome_.catalog_told = true;
   }
 
   // Reads the file as a document. When it holds no DOCTYPE declaration it is a DTD file, and the
-  // parser's complaints about it as a document are dropped.
+  // parser's complaints about it as a document are dropped. A document whose DTD an XML catalog
+  // knows is read again as XML.
   bool read_document(const StringC& sysid, int& status) {
-    reader_state state;
-    state.model = &model_;
-    state.outcome = &outcome_;
-    if (held_) state.document_id = held_->shown;
-    dtd_handler handler(this, message_mode::hold, state);
-    run_parser(sysid, handler);
-    if (!handler.saw_doctype() && !outcome_.stopped()) return false;
-    handler.report_held_messages();
-    status = finish(handler, state);
-    return true;
+    for (;;) {
+      StringC document = sysid;
+      if (!with_declaration(document, status)) return true;
+      reader_state state;
+      state.model = &model_;
+      state.outcome = &outcome_;
+      state.log = &log_;
+      if (held_) state.document_id = held_->shown;
+      dtd_handler handler(this, message_mode::hold, state);
+      run_parser(document, handler);
+      if (!xml_ && log_.doctype_in_xml_catalog) {
+        xml_ = true;
+        continue;
+      }
+      if (!handler.saw_doctype() && !outcome_.stopped()) {
+        log_.clear();
+        return false;
+      }
+      handler.report_held_messages();
+      status = finish(handler, state);
+      return true;
+    }
   }
 
   // A DTD file read for its first element declaration, the name of its made-up document type.
@@ -786,11 +838,16 @@ class dtd_app : public ParserApp {
   StringC first_declared_element(bool& clean) {
     reader_state state;
     state.outcome = &outcome_;
+    state.log = &log_;
     dtd_handler handler(this, message_mode::drop, state);
-    run_parser(make_prolog(convertInput("dtd2skm")), handler);
+    StringC prolog = make_prolog(convertInput("dtd2skm"));
+    int status = 0;
+    with_declaration(prolog, status);
+    run_parser(prolog, handler);
     std::vector<const ElementType*> types;
     if (!handler.dtd().isNull()) types = declared_elements(*handler.dtd());
-    clean = handler.errorCount() - handler.catalog_errors() <= 1;
+    clean = handler.errorCount() - handler.catalog_errors() <= 1 && log_.failures.empty();
+    log_.clear();
     if (types.empty()) return StringC();
     return types.front()->name();
   }
@@ -799,6 +856,7 @@ class dtd_app : public ParserApp {
     reader_state state;
     state.model = &model_;
     state.outcome = &outcome_;
+    state.log = &log_;
     dtd_handler handler(this, message_mode::report, state);
     run_parser(sysid, handler);
     return finish(handler, state);
@@ -806,6 +864,10 @@ class dtd_app : public ParserApp {
 
   int finish(const dtd_handler& handler, reader_state& state) {
     if (handler.errorCount() >= parse_error_limit) outcome_.error_limit = true;
+    if (!log_.failures.empty()) {
+      for (const std::string& failure : log_.failures) message_text(failure);
+      return 1;
+    }
     if (handler.errorCount() > 0 || outcome_.stopped()) return 1;
     if (handler.dtd().isNull() || !handler.saw_doctype()) {
       message_text("no document type declaration found in " + request_.file);
@@ -820,6 +882,8 @@ class dtd_app : public ParserApp {
   reader_outcome& outcome_;
   const held_text* held_ = nullptr;
   entity_storage* storage_ = nullptr;  // owned by the entity manager
+  resolver_log log_;
+  bool xml_ = false;
 };
 
 // The text of the file named on the command line, read once: it may be a pipe. False, with the
@@ -863,6 +927,14 @@ bool read_held_file(const reader_request& request, held_text& held, reader_outco
   return true;
 }
 
+// The folders whose trees the parser may read: the DTD's own (that of the file, or the current
+// one for a pipe or a formal system identifier) and those of --allow.
+void set_access_rule(const reader_request& request, const held_text* held, access_rule& rule) {
+  const std::string own = held && !held->folder.empty() ? held->folder : real_path_of(".");
+  if (!own.empty()) rule.folders.push_back(own);
+  for (const std::string& folder : request.allowed) rule.folders.push_back(folder);
+}
+
 }  // namespace
 
 std::string reader_limits_text() { return storage_limits_text(); }
@@ -880,6 +952,7 @@ int read_dtd(const reader_request& request, dtd_model& model, reader_outcome& ou
     kept_texts->push_back(new held_text);
     if (!read_held_file(request, *kept_texts->back(), outcome)) return 1;
   }
+  if (!outcome.rule.everywhere) set_access_rule(request, formal ? nullptr : kept_texts->back(), outcome.rule);
   kept_apps->push_back(new dtd_app(request, model, outcome));
   dtd_app& app = *kept_apps->back();
   if (!formal) app.hold(kept_texts->back());

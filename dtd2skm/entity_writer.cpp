@@ -1,6 +1,6 @@
 // <ENTITIES>: the internal text entities, general and parameter, with their replacement texts.
-// A long text is continued on lines that begin with the blank it was broken at; skelmar joins
-// the lines of a text with nothing between them.
+// A long text is continued on lines that begin with the blank it was broken at (line_wrap.cpp);
+// skelmar joins the lines of a text with nothing between them.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -8,28 +8,9 @@
 #include "description.h"
 #include "description_limits.h"
 
-namespace {
-
-constexpr size_t continue_after = 72;  // a text line is broken at the first blank after this column
-
-void write_wrapped(const std::string& line, std::string& out) {
-  size_t column = 0;
-  for (size_t i = 0; i < line.size(); i++) {
-    if (line[i] == ' ' && column >= continue_after && i + 1 < line.size()) {
-      out += "\n";
-      column = 0;
-    }
-    out += line[i];
-    column++;
-  }
-  out += "\n";
-}
-
-}  // namespace
-
 // Where skelmar starts the text after a short name: behind "<!ENTITY " and the name column at the
 // default tag width.
-constexpr size_t entity_text_column = std::string_view("<!ENTITY ").size() + default_tag_width + name_column_extra;
+constexpr size_t entity_text_column = std::string_view("<!ENTITY ").size() + default_tag_width + declared_name_room;
 
 // skelmar breaks a long entity declaration after a blank, comma or bar from column entity_wrap
 // on and indents the next line, which puts a line end and blanks into the text. Between the
@@ -77,6 +58,6 @@ void write_entity_section(const dtd_model& model, std::string& out) {
     any = true;
     std::string line = (entity.parameter ? "%" : "") + entity.name + " " +
                        write_parameter_literal(entity.replacement, model.functions, entity.parameter);
-    write_wrapped(line, out);
+    write_text_lines(line, out);
   }
 }

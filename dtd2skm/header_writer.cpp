@@ -29,13 +29,17 @@ void write_header(const dtd_model& model, const std::string& file, const std::st
   out += "; Description of the DTD of " + write_comment_text(file) + ", written by " + program_name + ".\n";
   out += "; Document type " + model.doctype_name + ", outline from " + root + ".\n";
   size_t width = longest_entity_name(model);
+  std::string xml = model.xml ? " --xml" : "";
   if (width <= default_tag_width) {  // skelmar warns about longer entity names unless -T says more
-    out += "; Run skelmar with -Q: elements used in several places are repeated names.\n";
+    out += "; Run skelmar with -Q" + xml + ": elements used in several places are repeated names.\n";
   } else {
     std::string option = "-T/" + std::to_string(width) + "/";
-    out += "; Run skelmar with -Q '" + option + "': elements used in several places are repeated\n";
+    out += "; Run skelmar with -Q '" + option + "'" + xml + ": elements used in several places are repeated\n";
     out += "; names, and entity names run to " + std::to_string(width) + " characters, more than skelmar's tag width.\n";
   }
   out += "; SGML declaration the DTD was read with: " + write_comment_text(model.sgml_declaration) + ".\n";
-  out += "; A parser that reads skelmar's DTD needs the same declaration.\n";
+  if (model.xml)
+    out += "; An XML DTD: skelmar --xml writes it back, for any XML parser.\n";
+  else
+    out += "; A parser that reads skelmar's DTD needs the same declaration.\n";
 }

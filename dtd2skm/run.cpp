@@ -63,7 +63,6 @@ int describe_dtd(int fd, void* context) {
   const command_line& line = *static_cast<const command_line*>(context);
   dtd_model& model = *new dtd_model;  // lives until the process ends
   reader_outcome& outcome = *new reader_outcome;
-  outcome.rule.everywhere = true;
   if (read_dtd(line.request, model, outcome) != 0) {
     tell_outcome(outcome);
     return status_parse_error;

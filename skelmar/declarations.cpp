@@ -1,6 +1,7 @@
 // The <DECLARATIONS> section: lines copied into the DTD as they stand, so that a notation, an
 // entity of a declared type or a short-reference map is declared before a model or an attribute
 // default uses it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,3 +31,17 @@ void write_declarations() {
 void reset_declarations() { declaration_lines.clear(); }
 
 const std::vector<declaration_line>& read_declaration_lines() { return declaration_lines; }
+
+std::vector<std::string> declared_general_entities() {
+  std::vector<std::string> names;
+  for (const declaration_line& line : declaration_lines) {
+    const std::string& text = line.text;
+    std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos || text.compare(at, 8, "<!ENTITY") != 0) continue;
+    at = text.find_first_not_of(' ', at + 8);
+    if (at == std::string::npos || at == 0 || text[at - 1] != ' ' || text[at] == '%') continue;
+    const std::size_t end = std::min(text.find_first_of(" >", at), text.size());
+    names.push_back(text.substr(at, end - at));
+  }
+  return names;
+}

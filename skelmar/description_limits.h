@@ -21,10 +21,6 @@ constexpr std::size_t longest_model_text = 4032;
 // The width of the name columns of the DTD when -T does not set it.
 constexpr std::size_t default_tag_width = 8;
 
-// The name column of an element or entity declaration, after "<!ELEMENT " or "<!ENTITY ", is
-// this much wider than the tag width (the "% " of a parameter entity counts as part of it).
-constexpr std::size_t name_column_extra = 6;
-
 // An entity declaration is broken into lines: on every line a blank, comma or bar in this column
 // (counted from 0) or later ends the line, so a declaration of at most this many characters, its
 // line end included, stays on one line.
@@ -39,5 +35,19 @@ constexpr long value_width = 15;
 
 // A name column that comes out full still gets one blank, so that two fields never run together.
 constexpr std::size_t least_gap = 1;
+
+// The name field of an entity or element declaration, after "<!ENTITY " or "<!ELEMENT ", is the
+// tag width and this many columns more (the "% " of a parameter entity counts as part of it);
+// the name column of an attribute row, the tag width and this many more.
+constexpr std::size_t declared_name_room = 6;
+constexpr std::size_t attribute_name_room = 5;
+
+// On every line of a content model, a connector that stands beyond this position ends the line
+// (positions counted from the model's start); a closed model of at most this length stays on one
+// line.
+constexpr std::size_t model_wrap = 60;
+
+// A model text longer than this ends the run.
+constexpr std::size_t longest_model = 4032;
 
 #endif

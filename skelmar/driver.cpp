@@ -31,6 +31,7 @@ std::string minimization = " - - ";
 std::string default_separator = ",";
 std::string default_occurrance;
 const std::string file_entity = "entity.ent";
+std::vector<delimited_option> delimited_options;
 const std::string ptitle = "SKELMAR V2.3";
 const std::string pdate = "Mar 07 1995";
 std::string file_in;
@@ -149,6 +150,14 @@ constexpr const char* usage_notice =
     "  skeleton DTD or one of its companion files.\n"
     "  Exit status: 0 after a completed run, 1 after any error.\n";
 
+// After the help screen: the sections of a description file, each by its marker.
+constexpr const char* help_sections =
+    "\n"
+    "  A description file has five sections, each after a marker line that\n"
+    "  starts in the first column: the outline first (or after <ELEMENTS>),\n"
+    "  then in any order <ATTRIBUTES>, <ENTITIES>, <MINIMIZATION> and\n"
+    "  <DECLARATIONS> (lines copied into the DTD as they stand).\n";
+
 void usage() { write_usage(true); }
 
 }  // namespace
@@ -175,6 +184,7 @@ void write_usage(bool pause) {
   put_text(stdout, "\n\n\n\n\n\n\n\n\n\n");
   put_text(stdout, usage_rule());
   put_text(stdout, usage_notice);
+  if (!pause) put_text(stdout, help_sections);
 }
 
 namespace {
@@ -210,10 +220,14 @@ void process_1char_options(const std::string& letters) {
       case 'S':
       case 'T': {
         std::string value;
+        char delimiter = 0;
+        bool closed = false;
         if (i < letters.size()) {
-          char delimiter = letters[i];
+          delimiter = letters[i];
           i += 1 + extract_string(delimiter, letters, i + 1, value) + 1;
+          closed = i <= letters.size();
         }
+        delimited_options.push_back(delimited_option{letter, delimiter, value, closed});
         if (letter == 'O') default_occurrance = value;
         if (letter == 'S') default_separator = value;
         if (letter == 'T') tag_width = read_tag_width(value);
@@ -286,6 +300,7 @@ void write_output() {
 }
 
 void reset_settings() {
+  delimited_options.clear();
   verbose = quiet = list_elem = long_names = short_ref = 0;
   entity_file = entity_elements = minimize = SGML_declaration = 0;
   tag_width = default_tag_width;

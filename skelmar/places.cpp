@@ -33,7 +33,7 @@ const char* level_word(finding_level level) { return level == finding_error ? "e
 
 bool comes_before(const finding& a, const finding& b) {
   if (a.line != b.line) return a.line < b.line;
-  return a.column < b.column;
+  return a.column != b.column ? a.column < b.column : a.order < b.order;
 }
 
 }  // namespace
@@ -86,16 +86,18 @@ std::string format_finding(const std::string& file, unsigned long line, unsigned
 
 void add_finding(std::vector<finding>& findings, finding_level level, std::size_t source, std::string text) {
   const text_position at = position_in_description(source);
-  findings.push_back(finding{at.line, at.column, level, std::move(text)});
+  findings.push_back(finding{at.line, at.column, level, std::move(text), findings.size()});
 }
 
 void add_finding_at(std::vector<finding>& findings, finding_level level, unsigned long line,
                     unsigned long column, std::string text) {
-  findings.push_back(finding{line, column, level, std::move(text)});
+  findings.push_back(finding{line, column, level, std::move(text), findings.size()});
 }
 
+// A plain sort, whose order among equal places the order field gives: a stable sort would take a
+// temporary buffer, an allocation that a run short of memory need not make.
 void sort_findings(std::vector<finding>& findings) {
-  std::stable_sort(findings.begin(), findings.end(), comes_before);
+  std::sort(findings.begin(), findings.end(), comes_before);
 }
 
 void print_findings(std::FILE* stream, const std::string& file, std::vector<finding>& findings) {

@@ -49,6 +49,7 @@ struct finding {  // one thing to tell, at its place in the description file
   unsigned long column;  // from 1
   finding_level level;
   std::string text;
+  std::size_t order = 0;  // place in its list when added: findings at one place keep that order
 };
 
 // "FILE:LINE:COL: LEVEL: TEXT\n", FILE the input name as derived and LEVEL "warning" or "error";
@@ -65,6 +66,11 @@ void sort_findings(std::vector<finding>& findings);
 // Sorts the findings and writes each through format_finding, all in one write.
 void print_findings(std::FILE* stream, const std::string& file, std::vector<finding>& findings);
 bool has_error(const std::vector<finding>& findings);
+
+// From now on every diagnostic of the run is taken, in words, as a finding into findings instead of
+// being printed (located_diagnostics.cpp); null: printed again. A diagnostic that stops the run
+// is an error, any other a warning.
+void take_diagnostics_as_findings(std::vector<finding>* findings);
 
 void reset_places();
 

@@ -44,4 +44,8 @@ struct declaration_line {  // a line of the section as read
 };
 const std::vector<declaration_line>& read_declaration_lines();  // for a check
 
+// The names of the general entities whose declarations begin lines of the section, for the XML
+// writer, whose defaults may refer to them.
+std::vector<std::string> declared_general_entities();
+
 #endif

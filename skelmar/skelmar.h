@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -95,6 +96,16 @@ extern std::string default_occurrance; // -O  empty at start
 extern std::int16_t xml_output;        // --xml  the DTD, or with -X the entities, in XML syntax
 extern std::int16_t check_description; // --check  report mistakes at their lines, write no file
 extern std::int16_t print_tree;        // --tree  print the outline as a tree, write no file
+// -O, -S and -T as the command line gave them, for a check to judge: the letter, the delimiter
+// (0 when the argument ends right after the letter), the value and whether a second delimiter
+// closed it. Written by the command line alone.
+struct delimited_option {
+  char letter;
+  char delimiter;
+  std::string value;
+  bool closed;
+};
+extern std::vector<delimited_option> delimited_options;
 extern const std::string file_entity;  // "entity.ent", never changed
 extern const std::string ptitle;       // "SKELMAR V2.3"
 extern const std::string pdate;        // "Mar 07 1995"

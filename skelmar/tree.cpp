@@ -2,6 +2,7 @@
 // model as it will be declared and its attributes; a name used again is shown as a reference to
 // the line of its first use. Nothing is written to a file.
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "functions.h"
@@ -22,14 +23,25 @@ constexpr tree_marks ascii_marks{"|-- ", "`-- ", "|   ", "    "};
 
 unsigned long line_of(std::size_t source) { return position_in_description(source).line; }
 
-// The content of element's declaration: a keyword, or the closed model.
-std::string declared_content(const element_node* element) {
+// The content of element's declaration, as the DTD declares it: a keyword, or the closed model.
+std::string content_of(const element_node* element) {
   std::string model;
   create_content_model(element, model);
-  if (const char* keyword = keyword_content(model)) return keyword;
-  if (model.size() > 1 && if_connector(model.back())) model.pop_back();
-  if (model.back() != ')') model += ')';
-  return model;
+  return declared_content(model);
+}
+
+// Marks after a line's text: an odd indentation, a level skipped, children that a name given again
+// drops.
+std::string line_marks(const element_node* element, const element_node* parent) {
+  std::string marks;
+  const std::size_t blanks = element->source - line_start_at(element->source);
+  if (blanks % 2 == 1) marks += "  [odd indentation: " + std::to_string(blanks) + " blanks]";
+  if (parent && element->level > parent->level + 1) marks += "  [skips a level: in no model]";
+  const element_node* first = lookup_element(element->name);
+  if (element->kind == child_only_element && first && first != element && element->next &&
+      element->next->level > element->level)
+    marks += "  [children dropped: declared at line " + std::to_string(line_of(first->source)) + "]";
+  return marks;
 }
 
 std::string describe(const element_node* element) {
@@ -39,7 +51,7 @@ std::string describe(const element_node* element) {
   if (element->kind == child_only_element && first && first != element && first->name == element->name)
     return text + "  -> line " + std::to_string(line_of(first->source)) + "  (line " + std::to_string(line) + ")";
   if (element->kind == child_only_element) return text + "  (line " + std::to_string(line) + ")";
-  return text + "  " + declared_content(element) + (element->inclusion.empty() ? "" : " " + element->inclusion) +
+  return text + "  " + content_of(element) + (element->inclusion.empty() ? "" : " " + element->inclusion) +
          "  (line " + std::to_string(line) + ")";
 }
 
@@ -54,9 +66,7 @@ void write_attributes_of(const element_node* element, const std::string& margin)
 void write_subtree(const element_node* element, const std::string& margin, const tree_marks& marks) {
   for (const element_node* child = element->next; child && child->level > element->level; child = child->after) {
     const bool last = !child->after || child->after->level <= element->level;
-    std::string note;
-    if (child->level > element->level + 1) note = "  [skips a level: in no model]";
-    put_text(stdout, margin + (last ? marks.last : marks.branch) + describe(child) + note + "\n");
+    put_text(stdout, margin + (last ? marks.last : marks.branch) + describe(child) + line_marks(child, element) + "\n");
     const std::string inner = margin + (last ? marks.space : marks.through);
     write_attributes_of(child, inner + "  ");
     write_subtree(child, inner, marks);
@@ -68,12 +78,24 @@ void write_subtree(const element_node* element, const std::string& margin, const
 void run_tree() {
   // The tree writes no file, so -G has no entity.ent to write the models of "%" elements into.
   entity_file = 0;
-  open_input();
-  load_whole_description();
+  // Nothing but the tree goes to standard output: the run's own notes are findings on standard
+  // error, after it.
+  std::vector<finding> findings;
+  take_diagnostics_as_findings(&findings);
+  try {
+    open_input();
+    load_whole_description();
+  } catch (const run_end&) {
+    take_diagnostics_as_findings(nullptr);
+    print_findings(stderr, file_in, findings);
+    throw;
+  }
+  take_diagnostics_as_findings(nullptr);
   const tree_marks& marks = console_is_utf8() ? box_marks : ascii_marks;
   for (const element_node* top = element0; top; top = top->after) {
-    put_text(stdout, describe(top) + "\n");
+    put_text(stdout, describe(top) + line_marks(top, nullptr) + "\n");
     write_attributes_of(top, "  ");
     write_subtree(top, "", marks);
   }
+  print_findings(stderr, file_in, findings);
 }

@@ -7,11 +7,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/dtd_parser.h"
 #include "dtd/line_writer.h"
 #include "places.h"
+
+struct entity_node;
 
 // ---- the run (check_run.cpp) ---------------------------------------------------------------------
 
@@ -37,6 +40,18 @@ void add_awk_findings(std::vector<finding>& findings);
 // What is legal but probably not meant, once the description is read.
 void add_description_warnings(std::vector<finding>& findings);
 
+// ---- lines that do not reach the output as written (lost_lines.cpp) ----------------------------------
+
+// Findings at the lines that a run reads without complaint but drops or takes otherwise than
+// they were meant: wrong sections, swallowed lines, children of a name given again, keywords,
+// exceptions, a byte order mark, skipped levels, option values.
+void add_lost_line_findings(std::vector<finding>& findings);
+// A finding of add_lost_line_findings explains whatever the parser says about this line.
+bool line_is_explained(unsigned long line);
+// The description offset of the closing quote of an entity's text (of its last character when
+// the text is never closed).
+std::size_t entity_text_end(const entity_node* entity);
+
 // ---- the DTD built in memory (written_dtd.cpp) -----------------------------------------------------
 
 struct written_dtd {  // what a writer wrote, and where each piece of it came from
@@ -54,11 +69,22 @@ bool write_in_memory(void (*writer)(), written_dtd& out);
 // the line of its mark, at most its last character; fallback where no mark names a source.
 std::size_t source_of(const source_map& map, std::size_t offset, std::size_t fallback);
 
+// ---- every line accounted for (accounted_words.cpp) -------------------------------------------------
+
+// A finding at each description line with a word that reaches neither the written DTD nor the
+// entity file, as their source maps tell, and that no finding at its line (at its section's
+// marker, at the entity whose quoted text runs over it) accounts for. Runs after every other rule.
+void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& written);
+
 // ---- the parser modules (parser_modules.cpp) -------------------------------------------------------
+
+struct sgml_message : parser_message {  // a message of the SGML parser, its words kept
+  std::string words;  // the parser's own words, or empty
+};
 
 // Parses text, a DTD, with the SGML parser module; false, with problem set, when the module cannot
 // be had or started.
-bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages, std::string& problem);
+bool parse_dtd_text(const std::string& text, std::vector<sgml_message>& messages, std::string& problem);
 
 struct xml_message {  // a message of the XML parser about the DTD, its words kept
   unsigned long line;    // of the DTD text, from 1; 0 for a message about a whole element
@@ -81,7 +107,7 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
 // What a parser message means for the description author; offset is the place of its fault in
 // the parsed text, document the document element's name, verbatim true when the declaration at fault
 // is a line of <DECLARATIONS>, written by the author as it stands.
-std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
+std::string parser_finding_text(const sgml_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim);
 
 // The '(' of the author's own text that the element declaration ending at offset, its '>', leaves
@@ -103,6 +129,25 @@ bool restates_undefined_reference(const parser_message& message, std::string_vie
 bool restates_entity_group(const parser_message& message, std::string_view text, std::size_t told_at,
                            std::size_t offset);
 
+// ---- the parts of rejected declarations, judged apart (judged_apart.cpp) -------------------------
+
+struct judged_text {  // a DTD text reduced for a parse of the parts not judged yet
+  std::string text;   // of the same length and lines as the text it was made from
+  std::vector<std::pair<std::size_t, std::size_t>> open;     // the declarations read again, [from, to)
+  std::vector<std::pair<std::size_t, std::size_t>> blanked;  // the parts blanked or filled in
+};
+
+// Reduces text for another parse: the element and attribute-list declarations without a fault
+// blanked, and in the others the part at each fault (places of text). False when no declaration
+// is left to read again.
+bool judge_apart(const std::string& text, const std::vector<std::size_t>& faults, judged_text& out);
+// The reduced text as the parser reads it: without its blank lines, so that the declarations
+// blanked whole cost the parse nothing. kept_lines gets the line of the reduced text that each
+// of its lines is.
+std::string compact_text(const judged_text& judged, std::vector<unsigned long>& kept_lines);
+// The place stands in a declaration read again, outside its blanked parts.
+bool in_judged_part(const judged_text& judged, std::size_t place);
+
 // ---- the DTD as dtdmerge merges it (merge_text.cpp) ---------------------------------------------
 
 enum text_origin { from_dtd, from_entity_file, from_fixed_row };
@@ -123,6 +168,9 @@ struct merged_text {
 std::string_view fixed_row_word(std::string_view line);
 void merge_entity_file(const std::string& dtd, const std::string& entities, merged_text& merged);
 void origin_of(const merged_text& merged, std::size_t offset, text_origin& origin, std::size_t& from);
+// With -G: a warning at each id or idref attribute whose row dtdmerge replaces by one of another
+// declared value or default, saying what the merged DTD has.
+void add_rewritten_row_findings(std::vector<finding>& findings);
 // The other way: where the byte at from of the DTD or the entity file stands in the merged text;
 // npos when it is not there (a line that a fixed row replaced).
 std::size_t merged_offset_of(const merged_text& merged, text_origin origin, std::size_t from);

@@ -17,101 +17,13 @@ namespace {
 
 std::vector<finding> findings;
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-// The place of subject in the line at source, or the line's first character after its blanks.
-std::size_t place_of(std::string_view subject, std::size_t source) {
-  const std::size_t start = line_start_at(source);
-  const std::string_view line = description_line_at(source);
-  if (source > start && source < start + line.size()) return source;
-  const std::size_t at = subject.empty() ? std::string_view::npos : line.find(subject);
-  if (at != std::string_view::npos) return start + at;
-  const std::size_t text = line.find_first_not_of(' ');
-  return start + (text == std::string_view::npos ? 0 : text);
-}
-
-std::string first_line_of(std::string_view message) {
-  std::string line(message.substr(0, message.find('\n')));
-  if (!line.empty() && line.back() == '.') line.pop_back();
-  return line;
-}
-
-std::string tag_width_text() { return std::to_string(tag_width); }
-
-// The words of each diagnostic of the run; an empty text is no finding.
-std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
-  switch (kind) {
-    case console_text:
-    case continuation_text:
-      return "";
-    case run_stopped:
-      return "the run stops: " + first_line_of(subject);
-    case tab_in_line:
-      return "a TAB character: description lines take blanks only, and the run stops at this line";
-    case marks_too_long:
-      return "the marks " + quoted(subject) + " are longer than 15 characters; the run stops at this line";
-    case model_too_big:
-      return "the content model of " + quoted(subject) + " is longer than 4032 characters; the run stops here";
-    case element_name_long:
-      return "element name " + quoted(subject) + " is longer than the tag width (" + tag_width_text() + ")";
-    case duplicate_element: {
-      const element_node* first = lookup_element(subject);
-      const std::string at = first ? " (first at line " + std::to_string(position_in_description(first->source).line) + ")" : "";
-      return "element " + quoted(subject) + " is given again" + at +
-             ": this line is a child in its parent's model but declares nothing";
-    }
-    case occurs_after_connector:
-      return "an occurrence indicator right after a connector in the marks " + quoted(subject);
-    case attribute_element_unknown:
-      return "attributes of " + quoted(subject) + ", which is not an element of the outline";
-    case attribute_name_missing:
-      return "a line of blanks in an attribute block gives no attribute";
-    case declared_value_unknown:
-      return "the declared value " + quoted(subject) + " is not one of the keywords (CDATA, ID, NAME, ...)";
-    case default_unknown:
-      return "the default " + quoted(subject) + " is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value";
-    case duplicate_entity:
-      return "entity " + quoted(subject) + " is declared again; the first declaration stays and this one is dropped";
-    case entity_name_long:
-      return "entity name " + quoted(subject) + " is longer than the tag width (" + tag_width_text() + ")";
-    case entity_text_missing:
-      return "entity " + quoted(subject) + " has no quoted text and is dropped";
-    case located_warning:
-      return std::string(subject);
-  }
-  return "";
-}
-
-bool stops_run(diagnostic_kind kind) {
-  return kind == run_stopped || kind == tab_in_line || kind == marks_too_long || kind == model_too_big;
-}
-
-void catch_run_diagnostic(diagnostic_kind kind, std::string_view subject, std::size_t source) {
-  if (kind == located_warning) {  // its text and its place are given
-    if (source == no_source)
-      add_finding_at(findings, finding_warning, 0, 0, std::string(subject));
-    else
-      add_finding(findings, finding_warning, source, std::string(subject));
-    return;
-  }
-  const std::string text = diagnostic_text(kind, subject);
-  if (text.empty()) return;
-  const finding_level level = stops_run(kind) ? finding_error : finding_warning;
-  if (kind == run_stopped && !description_stored()) {  // the description file itself could not be had
-    add_finding_at(findings, level, 0, 0, text);
-    return;
-  }
-  if (source == no_source) source = line_source;
-  add_finding(findings, level, place_of(kind == run_stopped ? std::string_view() : subject, source), text);
-}
-
 void reset_check() { findings.clear(); }
 
 }  // namespace
 
 int run_check(output_checker check_output) {
   reset_check();
-  catch_diagnostic = catch_run_diagnostic;
+  take_diagnostics_as_findings(&findings);
   bool whole = true;
   try {
     open_input();
@@ -120,8 +32,9 @@ int run_check(output_checker check_output) {
     whole = false;
   }
   if (whole) add_description_warnings(findings);
+  if (whole) add_lost_line_findings(findings);
   if (whole && check_output) check_output(findings);
-  catch_diagnostic = nullptr;
+  take_diagnostics_as_findings(nullptr);
   print_findings(stderr, file_in, findings);
   const int status = has_error(findings) ? 1 : 0;
   reset_check();

@@ -1,6 +1,6 @@
 // What the checker asks of an SGML parser, in our terms: parse the text of a DTD held in memory
-// and hand back every message with its place in that text, its severity, its number and the
-// kind of mistake it stands for. The parser itself sits in a module of its own (opensp/), loaded
+// and hand back every message with its place in that text, its severity, its number, the
+// kind of mistake it stands for and the parser's own words. The parser itself sits in a module of its own (opensp/), loaded
 // only when a check runs, so that a plain run never pays for it. This header is the whole
 // interface between the two: plain C types, because it crosses a dlopen boundary.
 #ifndef SKELMAR_CHECK_DTD_PARSER_H
@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // Bumped whenever anything below changes, so that a module of another build is refused.
-constexpr int parser_interface_version = 3;
+constexpr int parser_interface_version = 4;
 
 // What a parser message says went wrong, decided from the parser's message number alone.
 enum parser_kind : int {
@@ -66,6 +66,9 @@ struct parser_message {
   char severity;         // one of the letters above
   unsigned number;       // the parser's message number
   parser_kind kind;
+  // The parser's own words for the message (UTF-8), as it says them when no translation is
+  // chosen; valid during the call of the sink alone. Null when the message carries none.
+  const char* text;
 };
 
 typedef void (*parser_message_sink)(const parser_message* message, void* context);

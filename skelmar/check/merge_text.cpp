@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "check/check.h"
+#include "places.h"
+#include "skelmar.h"
 
 namespace {
 
@@ -95,4 +97,21 @@ std::size_t merged_offset_of(const merged_text& merged, text_origin origin, std:
       return piece.offset + (from - piece.from);
   }
   return std::string::npos;
+}
+
+void add_rewritten_row_findings(std::vector<finding>& findings) {
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
+    const bool id = attribute->attr_name == "id";
+    if (!id && attribute->attr_name != "idref") continue;
+    const std::string value = id ? "ID" : "IDREF";
+    if (attribute->decl_value == value && attribute->default_value == "#IMPLIED") continue;
+    const std::string_view line = description_line_at(attribute->source);
+    const std::size_t start = line_start_at(attribute->source);
+    std::size_t at = line.find(attribute->attr_name, attribute->source - start);
+    if (at == std::string_view::npos) at = attribute->source - start;
+    add_finding(findings, finding_warning, start + at,
+                "with -G, dtdmerge rewrites the row of attribute '" + attribute->attr_name + "' of '" +
+                    attribute->elem_name + "': the merged DTD declares it " + value + " #IMPLIED, not " +
+                    attribute->decl_value + " " + attribute->default_value);
+  }
 }

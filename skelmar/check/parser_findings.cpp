@@ -22,6 +22,14 @@ bool is_name_character(char c) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The parser's own words for a message that has none of ours, after a colon; empty when the
+// parser gave none.
+std::string parser_words(const sgml_message& message) {
+  std::string words = message.words;
+  while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) words.pop_back();
+  return words.empty() ? "" : " (the parser says: " + words + ")";
+}
+
 // The declaration around an offset of the parsed text: where it starts ("<!"), its keyword and
 // its subject (the element, attribute-list element or entity it declares).
 struct declaration {
@@ -144,6 +152,47 @@ std::string written_declaration(const declaration& at) {
   return name;
 }
 
+// ", did you mean #X?" for the default keyword nearest to word, when one is near.
+std::string nearest_default(const std::string& word) {
+  const char* const keywords[] = {"#IMPLIED", "#REQUIRED", "#FIXED", "#CURRENT", "#CONREF"};
+  std::string upper;
+  for (char c : word) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  for (const char* keyword : keywords) {
+    const std::string_view k(keyword);
+    // Near: one letter left out, put in or changed.
+    std::size_t i = 0;
+    while (i < k.size() && i < upper.size() && k[i] == upper[i]) ++i;
+    std::size_t j = 0;
+    while (j < k.size() - i && j < upper.size() - i && k[k.size() - 1 - j] == upper[upper.size() - 1 - j]) ++j;
+    if (i + j + 1 >= k.size() && i + j + 1 >= upper.size() && upper != k) return "; did you mean " + std::string(k) + "?";
+  }
+  return "";
+}
+
+// The row of an attribute-list declaration in which offset stands: its first field, the attribute's
+// name, and whether offset stands in that field. Empty on the declaration's first line, which
+// names the element.
+std::string attribute_row(std::string_view text, std::size_t offset, const declaration& at, bool& in_name) {
+  in_name = false;
+  std::size_t line = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+  line = line == std::string::npos ? 0 : line + 1;
+  if (line <= at.start) return "";
+  std::size_t from = line;
+  const std::string_view name = word_at(text, from);
+  in_name = offset < from;
+  return std::string(name);
+}
+
+// How to name the name in which offset stands, in a DOCTYPE or an attribute-list declaration.
+std::string name_noun(std::string_view text, std::size_t offset, const declaration& at) {
+  if (at.keyword == "DOCTYPE") return "the document element's name ";
+  bool in_name = false;
+  const std::string attribute = attribute_row(text, offset, at, in_name);
+  if (attribute.empty()) return "the element name of the attribute list of " + quoted(at.subject) + ", ";
+  if (in_name) return "the attribute name ";
+  return "in the attribute " + quoted(attribute) + " of " + quoted(at.subject) + ", the value ";
+}
+
 std::string syntax(std::string_view text, std::size_t offset, const declaration& at, bool verbatim) {
   const char c = offset < text.size() ? text[offset] : '\0';
   std::size_t after = offset + 1;  // a declaration without its '>' is told at its last character
@@ -156,9 +205,8 @@ std::string syntax(std::string_view text, std::size_t offset, const declaration&
   if (at.keyword == "ELEMENT") return model_syntax(text, offset, at);
   const bool name_start = offset > 0 && is_name_character(text[offset - 1]);
   if ((at.keyword == "DOCTYPE" || at.keyword == "ATTLIST") && name_start && !is_name_character(c) && !is_blank(c))
-    return std::string(at.keyword == "DOCTYPE" ? "the document element's name " : "the element name ") +
-           quoted(name_around(text, offset)) + (at.keyword == "ATTLIST" ? " of an attribute list" : "") + " holds " +
-           quoted(std::string(1, c)) + ", which is not a name character in SGML (letters, digits, '.' and '-')";
+    return name_noun(text, offset, at) + quoted(name_around(text, offset)) + " holds " + quoted(std::string(1, c)) +
+           ", which is not a name character in SGML (letters, digits, '.' and '-')";
   if (at.keyword == "ATTLIST")
     return "the attribute list of " + quoted(at.subject) + " is not valid SGML at " + quoted(std::string(1, c));
   if (at.keyword == "ENTITY")
@@ -280,6 +328,9 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
       const std::size_t open = quote == '"' || quote == '\'' ? text.rfind(quote, offset - 1) : std::string::npos;
       return open == std::string::npos || open < start ? offset : open;
     }
+    case parser_not_reserved:
+    case parser_not_function:  // told after a '#', at fault from the '#'
+      return offset > 0 && offset <= text.size() && text[offset - 1] == '#' ? offset - 1 : offset;
     case parser_map_undefined: {  // told at the end of the DTD
       const std::size_t use = usemap_without_map(text);
       return use == std::string::npos ? offset : use;
@@ -329,7 +380,7 @@ bool restates_entity_group(const parser_message& message, std::string_view text,
   return start != std::string::npos && start == text.rfind("<!", told_at);
 }
 
-std::string parser_finding_text(const parser_message& message, std::string_view text, std::size_t offset,
+std::string parser_finding_text(const sgml_message& message, std::string_view text, std::size_t offset,
                                 const std::string& document, bool verbatim) {
   const declaration at = declaration_at(text, offset, document);
   switch (message.kind) {
@@ -362,20 +413,34 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
              " does not suit its declared value (NUMBER takes digits, NAME a name, NMTOKEN one token, "
              "a group one of its values)";
     case parser_not_reserved:
-      return "the declared value " + quoted(name_around(text, offset)) + " of an attribute of " +
-             quoted(at.subject) + " is not an SGML keyword (CDATA, ID, NAME, NUMBER, ...)";
+    case parser_not_function: {
+      std::size_t first = offset;
+      while (first > 0 && text[first - 1] == '#') --first;
+      const std::string word(name_around(text, first < offset ? first + 1 : offset));
+      const std::string keyword = first < offset ? "#" + word : word;
+      bool in_name = false;
+      const std::string attribute = at.keyword == "ATTLIST" ? attribute_row(text, offset, at, in_name) : "";
+      if (!attribute.empty() && keyword[0] == '#')
+        return "the default " + quoted(keyword) + " of attribute " + quoted(attribute) + " of " + quoted(at.subject) +
+               " is not an SGML keyword (#IMPLIED, #REQUIRED, #FIXED, #CURRENT or #CONREF)" + nearest_default(keyword);
+      if (!attribute.empty())
+        return "the declared value " + quoted(keyword) + " of attribute " + quoted(attribute) + " of " +
+               quoted(at.subject) + " is not an SGML keyword (CDATA, ID, IDREF, NAME, NMTOKEN, NUMBER, NOTATION, ...)";
+      if (message.kind == parser_not_reserved)
+        return "the word " + quoted(keyword) + " in the declaration of " + quoted(at.subject) +
+               " is not an SGML keyword here";
+      return "the " + quoted(keyword) + " in the declaration of " + quoted(at.subject) +
+             " is no keyword that SGML knows here; the keyword of text content is #PCDATA";
+    }
     case parser_doctype_undeclared:
       return "the document element " + quoted(document) + " gets no valid declaration";
     case parser_quantity:
-      return "a limit of the SGML declaration is exceeded here: a name, a text or a model is too long "
-             "(message " + std::to_string(message.number) + ")";
+      return "a limit of the SGML declaration is exceeded here: a name, a text or a model is too long" +
+             parser_words(message);
     case parser_reference_misplaced:
       return "the content model of " + quoted(at.subject) + " has the parameter entity reference " +
              quoted(name_around(text, offset + 1)) +
              " right after a name or another reference: a connector (',', '|' or '&') is missing before it";
-    case parser_not_function:
-      return "the " + quoted("#" + std::string(name_around(text, offset + 1))) + " in the declaration of " +
-             quoted(at.subject) + " is no keyword that SGML knows here; the keyword of text content is #PCDATA";
     case parser_literal_entity_end:
       return "a quoted text opened earlier is never closed: the rest of the DTD became part of it";
     case parser_declaration_unknown:
@@ -427,11 +492,11 @@ std::string parser_finding_text(const parser_message& message, std::string_view 
     case parser_other:
       break;
   }
-  const std::string number = " (message " + std::to_string(message.number) + ")";
+  const std::string words = parser_words(message);
   if (at.keyword.compare(0, 2, "--") == 0)
     return "the SGML parser rejects the text of the DTD here; a quoted text or a declaration of an earlier "
-           "line may be left open, which makes this comment a part of it" + number;
+           "line may be left open, which makes this comment a part of it" + words;
   if (!at.keyword.empty() && !at.subject.empty())
-    return "the SGML parser rejects " + written_declaration(at) + " at this place" + number;
-  return "the SGML parser rejects the DTD at this place" + number;
+    return "the SGML parser rejects " + written_declaration(at) + " at this place" + words;
+  return "the SGML parser rejects the DTD at this place" + words;
 }

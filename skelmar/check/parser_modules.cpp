@@ -66,7 +66,13 @@ xml_message kept_message(const xml_parser_message& told) {
                      told.text ? told.text : ""};
 }
 
-parser_message kept_message(const parser_message& told) { return told; }
+sgml_message kept_message(const parser_message& told) {
+  sgml_message kept;
+  static_cast<parser_message&>(kept) = told;
+  kept.text = nullptr;  // the module's words live only during its call
+  if (told.text) kept.words = told.text;
+  return kept;
+}
 
 // Where a module's messages go while it runs: kept in our own terms, and a failed allocation
 // remembered, since it cannot be thrown through the module.
@@ -103,8 +109,8 @@ bool run_module(parser_module& module, const std::string& text, std::vector<kept
 
 }  // namespace
 
-bool parse_dtd_text(const std::string& text, std::vector<parser_message>& messages, std::string& problem) {
-  return run_module<parse_dtd_entry, parser_message, parser_message>(sgml_module, text, messages, problem);
+bool parse_dtd_text(const std::string& text, std::vector<sgml_message>& messages, std::string& problem) {
+  return run_module<parse_dtd_entry, sgml_message, parser_message>(sgml_module, text, messages, problem);
 }
 
 bool parse_xml_dtd_text(const std::string& text, std::vector<xml_message>& messages, std::string& problem) {

@@ -2,8 +2,11 @@
 // (with -G merged with its entity file as dtdmerge merges it) and parsed by the SGML parser, and
 // every parser message becomes a finding at the description line, and column, that it is about;
 // a message that only follows from an earlier one is left out.
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "check/check.h"
@@ -109,6 +112,7 @@ bool is_verbatim(std::size_t source) {
 void add_unique_finding(std::vector<finding>& findings, finding_level level, std::size_t source,
                         const std::string& text) {
   const text_position at = position_in_description(source);
+  if (line_is_explained(at.line)) return;  // a finding about the description line tells it already
   for (const finding& each : findings)
     if (each.line == at.line && each.column == at.column && each.level == level && each.text == text) return;
   add_finding_at(findings, level, at.line, at.column, text);
@@ -170,8 +174,8 @@ bool is_follow_on(const what_was_told& told, const parser_message& message, std:
 }
 
 // Some message rejects the DTD for a fault of its own, not one that follows from others.
-bool rejects_of_its_own(const std::vector<parser_message>& messages) {
-  for (const parser_message& message : messages)
+bool rejects_of_its_own(const std::vector<sgml_message>& messages) {
+  for (const sgml_message& message : messages)
     if (rejects(message.severity) && message.kind != parser_doctype_undeclared &&
         message.kind != parser_cannot_continue)
       return true;
@@ -191,12 +195,12 @@ std::size_t offset_of(const parser_message& message, const std::vector<std::size
 // it swallowed, and one finding at its opening tells it all. The offset in the parsed text from
 // which messages are left out; npos when there is no such text, or no rejection after it.
 std::size_t add_open_text(std::vector<finding>& findings, const parsed_dtd& parsed,
-                          const std::vector<parser_message>& messages, const std::vector<std::size_t>& starts) {
+                          const std::vector<sgml_message>& messages, const std::vector<std::size_t>& starts) {
   open_text open;
   if (!find_open_text(open)) return std::string::npos;
   const std::size_t open_from = parsed_offset_of(parsed, open.source);
   if (open_from == std::string::npos) return std::string::npos;
-  for (const parser_message& message : messages)
+  for (const sgml_message& message : messages)
     if (rejects(message.severity) && offset_of(message, starts, parsed.text().size()) >= open_from) {
       add_finding(findings, finding_error, open.source, open.text);
       return open_from;
@@ -207,7 +211,7 @@ std::size_t add_open_text(std::vector<finding>& findings, const parsed_dtd& pars
 // The findings of the parser's messages; document_name is the document element's name as the
 // description gives it, document_source the place of its line.
 void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parsed,
-                         const std::vector<parser_message>& messages, const std::string& document_name,
+                         const std::vector<sgml_message>& messages, const std::string& document_name,
                          std::size_t document_source) {
   const std::string& text = parsed.text();
   const std::vector<std::size_t> starts = line_starts_of(text);
@@ -215,7 +219,7 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
   what_was_told told;
   told.other_error = rejects_of_its_own(messages);
   auto authored = [&](std::size_t at) { return copied_from(parsed, at) != std::string::npos; };
-  for (const parser_message& message : messages) {
+  for (const sgml_message& message : messages) {
     const std::size_t offset = offset_of(message, starts, text.size());
     const std::size_t place = place_of_fault(message, text, offset);
     const bool swallowed = open_from != std::string::npos && offset >= open_from;  // by the open text
@@ -239,6 +243,62 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
   }
 }
 
+// The places of the rejecting messages, at their faults.
+std::vector<std::size_t> fault_places(const std::vector<sgml_message>& messages, std::string_view text) {
+  const std::vector<std::size_t> starts = line_starts_of(text);
+  std::vector<std::size_t> places;
+  for (const sgml_message& message : messages)
+    if (rejects(message.severity) && message.line != 0)
+      places.push_back(place_of_fault(message, text, offset_of(message, starts, text.size())));
+  return places;
+}
+
+// Judges the parts of each rejected element and attribute-list declaration apart, in rounds, each
+// a parse of the DTD reduced to the parts not judged yet, until no new mistake is found: the
+// mistakes of one declaration are all told in one check. A DTD that the parser accepts is not
+// parsed again.
+void add_judged_apart_findings(std::vector<finding>& findings, const parsed_dtd& parsed,
+                               const std::vector<sgml_message>& messages, const std::string& document_name,
+                               std::size_t document_source) {
+  constexpr int most_rounds = 8;
+  open_text open;
+  if (find_open_text(open)) return;  // whatever follows it is its text: told once
+  std::vector<std::size_t> faults = fault_places(messages, parsed.text());
+  for (int round = 0; round < most_rounds && !faults.empty(); ++round) {
+    judged_text judged;
+    if (!judge_apart(parsed.text(), faults, judged)) return;
+    std::vector<sgml_message> again;
+    std::string problem;
+    std::vector<unsigned long> kept_lines;
+    if (!parse_dtd_text(compact_text(judged, kept_lines), again, problem)) return;
+    for (sgml_message& message : again)  // a line of the compact text is a line of the reduced one
+      if (message.line != 0) message.line = message.line <= kept_lines.size() ? kept_lines[message.line - 1] : 0;
+    const std::vector<std::size_t> starts = line_starts_of(judged.text);
+    std::vector<sgml_message> found;
+    for (const sgml_message& message : again) {
+      if (!rejects(message.severity) || message.line == 0) continue;
+      const std::size_t place = place_of_fault(message, judged.text, offset_of(message, starts, judged.text.size()));
+      if (!in_judged_part(judged, place)) continue;
+      found.push_back(message);
+      faults.push_back(place);
+    }
+    if (found.empty()) return;
+    parsed_dtd reduced = parsed;
+    (reduced.merging ? reduced.merged.text : reduced.written.dtd) = judged.text;
+    add_parser_findings(findings, reduced, found, document_name, document_source);
+  }
+}
+
+// The same finding made twice, in two rounds or by two rules: the first stays.
+void drop_repeated_findings(std::vector<finding>& findings) {
+  std::set<std::tuple<unsigned long, unsigned long, int, std::string>> seen;
+  std::vector<finding> kept;
+  for (finding& each : findings)
+    if (seen.emplace(each.line, each.column, static_cast<int>(each.level), each.text).second)
+      kept.push_back(std::move(each));
+  findings.swap(kept);
+}
+
 }  // namespace
 
 void add_sgml_dtd_findings(std::vector<finding>& findings) {
@@ -255,14 +315,18 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
   if (!written) return;
   if (entity_file) {
     add_id_continuations(findings, parsed.written, document_source);
+    add_rewritten_row_findings(findings);
     merge_entity_file(parsed.written.dtd, parsed.written.entities, parsed.merged);
     parsed.merging = &parsed.merged;
   }
-  std::vector<parser_message> messages;
+  std::vector<sgml_message> messages;
   std::string problem;
   if (!parse_dtd_text(parsed.text(), messages, problem)) {
     add_finding_at(findings, finding_error, 0, 0, "cannot check the DTD: " + problem);
     return;
   }
   add_parser_findings(findings, parsed, messages, document_name, document_source);
+  add_judged_apart_findings(findings, parsed, messages, document_name, document_source);
+  add_unaccounted_words(findings, parsed.written);
+  drop_repeated_findings(findings);
 }

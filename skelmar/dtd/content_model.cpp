@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
 #include "places.h"
@@ -14,18 +15,6 @@
 #include "skelmar.h"
 
 namespace {
-
-// A model text longer than this ends the run.
-constexpr std::size_t longest_model = 4032;
-
-// On every line of a model, a connector that stands beyond this position ends the line; a closed
-// model of at most this length stays on one line.
-constexpr std::size_t wrap = 60;
-
-// Continuation lines of a wrapped model start with this many blanks.
-constexpr std::size_t model_indent = 30;
-
-constexpr wrap_rule model_wrap{wrap + 1, model_indent, ",&|"};
 
 const std::string leaf_model = "(#PCDATA)";
 const std::string doctype_name = "%doctype;";
@@ -117,10 +106,8 @@ void make_elem_entity(const element_node* element, const std::string& model) {
 }
 
 // Puts the closed model on one line, or breaks it after connectors beyond the wrap position.
-// The columns count from the start of the model, not from the start of its line.
 void wrap_content(const std::string& model) {
-  start_wrap(declaration, model_wrap);
-  restart_columns(declaration);
+  start_content_model(declaration, model_rule);
   const std::string_view closed = without_connector(model);
   std::size_t at = 0;
   for (const source_mark& child : model_sources) {  // pieces cut where each child's text starts
@@ -191,10 +178,7 @@ void build_element_rec(element_node* element) {
     }
     element->name = reference_name(element->name);
   }
-  start_declaration(declaration);
-  put_piece(declaration, "<!ELEMENT ");
-  mark_source(declaration, name_source(element));
-  put_field(declaration, element->name, static_cast<long>(tag_width) + 6, 0);
+  start_element_declaration(declaration, element->name, name_source(element), mark_place::name);
   put_piece(declaration, minimization_field(element));
   write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
   create_content_model(element, model);

@@ -47,15 +47,16 @@ std::size_t read_utf8(std::string_view text, std::size_t at, std::uint32_t& code
 
 bool in(std::uint32_t code, std::uint32_t low, std::uint32_t high) { return code >= low && code <= high; }
 
-// XML 1.0 fifth edition, production 4, less ":".
+// XML 1.0 fifth edition, production 4. A DTD knows no namespaces, so that a name with a colon
+// (xml:lang, xlink:href) is one name, as XML 1.0 reads it.
 bool is_name_start(std::uint32_t c) {
-  return in(c, 'A', 'Z') || in(c, 'a', 'z') || c == '_' || in(c, 0xC0, 0xD6) || in(c, 0xD8, 0xF6) ||
+  return in(c, 'A', 'Z') || in(c, 'a', 'z') || c == '_' || c == ':' || in(c, 0xC0, 0xD6) || in(c, 0xD8, 0xF6) ||
          in(c, 0xF8, 0x2FF) || in(c, 0x370, 0x37D) || in(c, 0x37F, 0x1FFF) || in(c, 0x200C, 0x200D) ||
          in(c, 0x2070, 0x218F) || in(c, 0x2C00, 0x2FEF) || in(c, 0x3001, 0xD7FF) ||
          in(c, 0xF900, 0xFDCF) || in(c, 0xFDF0, 0xFFFD) || in(c, 0x10000, 0xEFFFF);
 }
 
-// Production 4a, less ":".
+// Production 4a.
 bool is_name_char(std::uint32_t c) {
   return is_name_start(c) || c == '-' || c == '.' || in(c, '0', '9') || c == 0xB7 ||
          in(c, 0x300, 0x36F) || in(c, 0x203F, 0x2040);
@@ -262,6 +263,31 @@ bool starts_reference(std::string_view text, std::size_t at, const entity_test& 
   return (text[at] == '&' && is_predefined_entity(inside)) || !known || known(inside);
 }
 
+// SGML's references to function characters, "&#RE;" and the others, which XML does not have: what
+// XML means by the character, as an SGML parser reads it (a record start is ignored). at stands
+// on "&"; the reference's length, or 0 when none starts there.
+struct function_reference {
+  const char* name;
+  const char* xml;
+};
+
+constexpr function_reference function_references[] = {
+    {"RE", "&#10;"}, {"RS", ""}, {"TAB", "&#9;"}, {"SPACE", " "},
+};
+
+std::size_t function_reference_at(std::string_view text, std::size_t at, const char*& xml) {
+  if (text.compare(at, 2, "&#") != 0) return 0;
+  const std::size_t semicolon = text.find(';', at + 2);
+  if (semicolon == std::string_view::npos) return 0;
+  const std::string name = upper_ascii(text.substr(at + 2, semicolon - at - 2));
+  for (const function_reference& each : function_references)
+    if (name == each.name) {
+      xml = each.xml;
+      return semicolon + 1 - at;
+    }
+  return 0;
+}
+
 // The characters of a literal between its quotes, as XML takes them: the delimiters that start
 // no reference as character references, characters XML does not allow as U+FFFD. general and
 // parameter tell which entities a reference may name; with parameter null a "%" is a character.
@@ -275,6 +301,14 @@ std::string xml_literal_text(std::string_view text, char quote, const entity_tes
       out += quote == '"' ? "&#34;" : "&#39;";
       what = "a quote inside the value is written as a character reference";
       ++at;
+      continue;
+    }
+    const char* function_text = nullptr;
+    if (const std::size_t length = c == '&' ? function_reference_at(text, at, function_text) : 0) {
+      out += function_text;
+      what = "XML has no function character references (&#RE; a line feed, &#RS; a record start, which is "
+             "ignored, &#TAB;, &#SPACE;)";
+      at += length;
       continue;
     }
     if ((c == '&' && !starts_reference(text, at, general ? *general : entity_test())) ||
@@ -341,10 +375,28 @@ bool is_xml_name_token(std::string_view token) { return is_name_text(token, fals
 
 std::string nearest_xml_name(std::string_view name) { return nearest_name_text(name, true); }
 
+bool is_xml_entity_name(std::string_view name) {
+  return is_xml_name(name) && name.find(':') == std::string_view::npos;
+}
+
+std::string nearest_xml_entity_name(std::string_view name) {
+  std::string out = nearest_xml_name(name);
+  for (char& c : out)
+    if (c == ':') c = '_';
+  return out;
+}
+
 xml_value xml_declared_value(std::string_view value) {
   const std::string_view trimmed = trim_blanks(value);
   if (!trimmed.empty() && trimmed[0] == '(') return xml_value_group(trimmed);
   const std::string word = upper_ascii(trimmed);
+  // NOTATION and its group of notation names, as XML has it too.
+  const std::size_t group = trimmed.find('(');
+  if (group != std::string_view::npos && trim_blanks(word.substr(0, group)) == "NOTATION") {
+    xml_value out = xml_value_group(trimmed.substr(group));
+    if (out.text[0] == '(') out.text = "NOTATION " + out.text;
+    return out;
+  }
   const keyword_mapping* keyword =
       lookup_keyword(declared_values, sizeof declared_values / sizeof declared_values[0], word);
   xml_value out;

@@ -12,13 +12,19 @@ struct xml_value {
   std::string finding;  // why it differs from what was written; empty when it says the same
 };
 
-// A name of XML 1.0 (fifth edition) that needs no namespace: no ":" in it.
+// A name of XML 1.0 (fifth edition), a ":" in it too: a DTD knows no namespaces, and xml:lang or
+// xlink:href are names of XML 1.0.
 bool is_xml_name(std::string_view name);
 bool is_xml_name_token(std::string_view token);
 
 // The name with every character that XML does not allow there replaced by "_", and a "_" in
 // front when it does not start with a name start character.
 std::string nearest_xml_name(std::string_view name);
+
+// Entity names are names without a ":", which parsers that know namespaces require of them;
+// the nearest one has "_" for each ":" too.
+bool is_xml_entity_name(std::string_view name);
+std::string nearest_xml_entity_name(std::string_view name);
 
 // The declared value of an attribute: a keyword or a group of values.
 xml_value xml_declared_value(std::string_view value);

@@ -85,11 +85,9 @@ const mistake mistakes[] = {
     {"a TAB stops the run", {}, "book\n  a\tb\n",
      "2:4: error: a TAB character: description lines take blanks only, and the run stops at this line\n", 1},
     {"a default outside its group", {}, "book\n  a\n<ATTRIBUTES>\na\n  type (x|y) z\n",
-     "5:14: warning: the default 'z' is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value\n"
      "5:14: error: the default of an attribute of 'a' is not one of the values of its group\n", 1},
     {"defaults that their declared values do not allow", {},
      "book\n<ATTRIBUTES>\nbook\n  n NUMBER \"3x\"\n  k NMTOKEN \"a b\"\n",
-     "4:5: warning: the declared value 'NUMBER' is not one of the keywords (CDATA, ID, NAME, ...)\n"
      "4:13: error: the default of an attribute of 'book' does not suit its declared value (NUMBER takes digits, "
      "NAME a name, NMTOKEN one token, a group one of its values)\n"
      "5:14: error: the default of an attribute of 'book' does not suit its declared value (NUMBER takes digits, "
@@ -98,8 +96,6 @@ const mistake mistakes[] = {
      "4:3: error: the quoted text of entity 'x' is never closed: every line after it, to the end of the file, "
      "became its text (the <ATTRIBUTES> marker of line 5 among them); end the text with \"\n", 1},
     {"a child repeated so that the model is ambiguous", {}, "book\n  title?\n  title\n",
-     "3:3: warning: element 'title' is given again (first at line 2): this line is a child in its parent's model "
-     "but declares nothing\n"
      "3:3: error: the content model of 'book' is ambiguous: 'title' stands in it twice, so that a 'title' in a "
      "document could match either place (SGML wants each element of a document to match one place of the model "
      "without looking ahead); keep one of them, or mark them so that they cannot meet\n", 1},
@@ -135,6 +131,87 @@ const mistake mistakes[] = {
     {"declarations that a parser accepts", {"-G"}, "book\n  p\n<DECLARATIONS>\n<!NOTATION gif SYSTEM \"gif\">\n"
      "<!ENTITY logo SYSTEM \"logo.gif\" NDATA gif>\n<!ENTITY ndash SDATA \"[ndash]\">\n"
      "<!SHORTREF map \"&#RS;B\" ndash>\n<!USEMAP map p>\n<MINIMIZATION>\np - O\n", "", 0},
+    // Lines that a run takes otherwise than they were written.
+    {"declarations under <ENTITIES>", {}, "book\n<ENTITIES>\n<!NOTATION png SYSTEM \"png\">\n"
+     "logo SYSTEM \"logo.gif\" NDATA gif\n",
+     "3:1: warning: '<!NOTATION' begins a declaration, and declarations go under <DECLARATIONS>: here the line is "
+     "taken for an unknown section marker and dropped\n"
+     "4:6: warning: entity 'logo' is written with the keyword SYSTEM, which the entity section does not take: the "
+     "entity becomes the text entity \"logo.gif\" and the rest of the line is dropped; declare it under "
+     "<DECLARATIONS>, as <!ENTITY logo SYSTEM \"logo.gif\" NDATA gif>\n", 0},
+    {"a declaration under <ATTRIBUTES>", {}, "book\n<ATTRIBUTES>\n<!ENTITY logo SYSTEM \"logo.png\" NDATA png>\n",
+     "3:1: warning: '<!ENTITY' begins a declaration, and declarations go under <DECLARATIONS>: here the line is "
+     "taken for an unknown section marker and dropped, and the lines after it go to the entity section\n", 0},
+    {"a quote that swallows the next entity", {}, "book\n<ENTITIES>\nco \"Acme Ltd\ntm \"(TM)\"\n",
+     "3:4: warning: the quoted text of entity 'co' is not closed on its line: it runs on to line 4 and takes in the "
+     "entity line of 'tm' as its text, up to the next \" (its closing quote is missing)\n", 0},
+    {"a text over two lines", {}, "book\n<ENTITIES>\nco \"Acme\n Ltd\"\n", "", 0},
+    {"a name given again with children", {}, "book\n  appendix\n    list\n      item\n  glossary\n    list\n"
+     "      entry+\n",
+     "6:5: warning: element 'list' is given again with children (first at line 3): an element is declared once, so "
+     "the children on line 7 are dropped from its model; give them under its first line, or give this one another "
+     "name\n", 0},
+    {"a name given again without children", {}, "book\n  a\n    list\n      item\n  b\n    list\n", "", 0},
+    {"keywords in the wrong case", {}, "book\n  img\n    empty\n  p\n    PCDATA\n",
+     "3:5: warning: 'empty' is taken for an element name: did you mean EMPTY? (content keywords are written in "
+     "capitals)\n"
+     "5:5: warning: 'PCDATA' is taken for an element name: did you mean #PCDATA? (content keywords are written in "
+     "capitals, #PCDATA with its '#')\n", 0},
+    {"EMPTY beside another child", {}, "book\n  fig\n    EMPTY\n    caption\n",
+     "3:5: warning: 'EMPTY' beside other children gives the model '(EMPTY,caption)', with an element named EMPTY: a "
+     "content keyword must be the only child line of its element, without marks\n", 0},
+    {"an exception without its blank", {}, "book\n  appendix*+(fn)\n  fn\n",
+     "2:12: error: the exception '+(fn)' needs a blank before it: without one it runs into the marks of 'appendix'; "
+     "write 'appendix* +(fn)'\n", 1},
+    {"an exception without parentheses", {}, "book\n  sect +fn\n  fn\n",
+     "2:8: error: the exception '+fn' needs parentheses: write '+(fn)'\n", 1},
+    {"-O whose quotes the shell took", {"-O?"}, "book\n  a\n",
+     "1:1: warning: option -O?: the character right after -O, '?', delimits the value, and nothing closes it: the "
+     "value is empty (the shell took the quotes of -O'?'? quote the whole argument: \"-O'?'\")\n", 0},
+    {"-T whose quotes the shell took", {"-T12"}, "book\n  a\n",
+     "1:1: warning: option -T12: the character right after -T, '1', delimits the value, and nothing closes it: the "
+     "value is '2', so the tag width is 2 (the shell took the quotes of -T'12'? quote the whole argument: "
+     "\"-T'12'\")\n", 0},
+    {"-T out of range and -O with a quote", {"-T'0'", "-O'\"?'"}, "book\n  a\n",
+     "1:1: warning: option -T'0': the tag width '0' is not a number from 1 to 99: the name columns get the width 0\n"
+     "1:1: warning: option -O'\"?': the value '\"?' of -O holds a quote character, which goes into every model as "
+     "it stands (the occurrence indicator for children without marks)\n"
+     "2:3: error: the name 'a' in the content model of 'book' holds '\"', which is not a name character in SGML "
+     "(letters, digits, '.' and '-')\n", 1},
+    {"a byte order mark", {}, "\xEF\xBB\xBF" "book\n  a\n",
+     "1:1: error: the file starts with a UTF-8 byte order mark (the bytes EF BB BF), which becomes part of the first "
+     "element's name: save the file without it\n", 1},
+    {"a skipped level", {}, "book\n  front\n      title\n  body\n",
+     "3:7: error: this line skips a level: it is indented 2 levels below 'front' (line 2), and a child stands one "
+     "level (two blanks) deeper than its parent, so the line is in no content model, and the model of 'front' is "
+     "left empty\n", 1},
+    {"a skipped level beside a child", {}, "book\n  front\n    a\n  body\n      b\n    c\n",
+     "5:7: warning: this line skips a level: it is indented 2 levels below 'body' (line 4), and a child stands one "
+     "level (two blanks) deeper than its parent, so the line is in no content model\n", 0},
+    // The parser's words and nouns.
+    {"three mistakes in one attribute list", {}, "book\n<ATTRIBUTES>\nbook\n  type (a|b) a\n  n NUMBER #IMPLED\n"
+     "  my_at CDATA #IMPLIED\n  k FOO #IMPLIED\n",
+     "5:12: error: the default '#IMPLED' of attribute 'n' of 'book' is not an SGML keyword (#IMPLIED, #REQUIRED, "
+     "#FIXED, #CURRENT or #CONREF); did you mean #IMPLIED?\n"
+     "6:5: error: the attribute name 'my_at' holds '_', which is not a name character in SGML (letters, digits, '.' "
+     "and '-')\n"
+     "7:5: error: the declared value 'FOO' of attribute 'k' of 'book' is not an SGML keyword (CDATA, ID, IDREF, "
+     "NAME, NMTOKEN, NUMBER, NOTATION, ...)\n", 1},
+    {"two mistakes in one content model", {}, "book\n  (a,\n  b|\n  c)\n  (d|\n  e,\n  f)\n",
+     "3:4: error: the content model of 'book' mixes the connectors ',' and '|' in one group; give each kind of "
+     "connector a group of its own\n"
+     "6:4: error: the content model of 'book' mixes the connectors '|' and ',' in one group; give each kind of "
+     "connector a group of its own\n", 1},
+    {"NUMBER, NOTATION and an unquoted default as the parser takes them", {},
+     "book\n<ATTRIBUTES>\nbook\n  type (a|b) a\n  n NUMBER #IMPLIED\n<DECLARATIONS>\n<!NOTATION png SYSTEM \"png\">\n",
+     "", 0},
+    {"id rows that dtdmerge rewrites", {"-G"}, "book\n  p\n<ATTRIBUTES>\nbook\n  id ID #REQUIRED\np idref\n",
+     "5:3: warning: with -G, dtdmerge rewrites the row of attribute 'id' of 'book': the merged DTD declares it ID "
+     "#IMPLIED, not ID #REQUIRED\n"
+     "6:3: warning: with -G, dtdmerge rewrites the row of attribute 'idref' of 'p': the merged DTD declares it IDREF "
+     "#IMPLIED, not CDATA #IMPLIED\n", 0},
+    {"text after an entity's quoted text", {}, "book\n<ENTITIES>\nco \"x\" more\n",
+     "3:8: warning: 'more' reaches no part of the DTD: the run drops it from this line\n", 0},
 };
 
 std::string with_file_names(const std::string& findings) {

@@ -363,7 +363,7 @@ namespace xml {
 
 const char* const names[] = {"book", "front", "title", "body", "chapter", "sect", "para", "list",
                              "item", "note", "fn",    "p",    "head",    "Para", "a_b",  "x1",
-                             "em",   "1st",   "a/b",  "a:b",  "ANY",     "q.r",  "caf\xC3\xA9"};
+                             "em",   "1st",   "a/b",  "xml:b",  "ANY",     "q.r",  "caf\xC3\xA9"};
 const char* const after_marks[] = {
     "", "", "", "", "", "", "", ",", ",", "|", "|", "&", "&", "*", "+", "?", ")", "+,", "*|", ")*",
     ")+,", "|)", "?,", "?&", "+&", ")&", "))", ")?|", "+)", ",,", ",*",

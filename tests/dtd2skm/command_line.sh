@@ -12,11 +12,16 @@ cd "$scratch" || exit 1
 failed=0
 
 cat >usage <<'TEXT'
-Usage: dtd2skm [-c CATALOG]... [-r ROOT] FILE
+Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] FILE
 Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE
 declaration, or that FILE holds, on standard output.
-  -c CATALOG  read this catalog before those of SGML_CATALOG_FILES (repeatable)
+  -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES
+              and XML_CATALOG_FILES (repeatable)
   -r ROOT     start the outline at element ROOT
+  --allow DIR let the parser read entity files in DIR and below, besides those in
+              the DTD's own folder and those that a catalog names (repeatable)
+  --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows
+              the DTD, says so too)
   --help      show this text
   --version   show the version
 TEXT
@@ -107,6 +112,17 @@ check 1 - root -r nothing good.sgm
 onsgmls -s bad.sgm 2>&1 | sed 's/^onsgmls:/dtd2skm:/' >parser
 [ -s parser ] || { echo "FAIL: onsgmls accepts bad.sgm"; failed=1; }
 check 1 - parser bad.sgm
+# An identifier that no catalog maps and that names no local file is an error naming it, with
+# none of the parser's messages about what follows from it: the network is never used.
+printf '<!DOCTYPE a PUBLIC "-//X//DTD Nowhere//EN" "http://example.invalid/a.dtd">\n' >remote.sgm
+printf 'dtd2skm: cannot resolve the DTD of document type A (PUBLIC "-//X//DTD Nowhere//EN" "http://example.invalid/a.dtd"): no catalog maps it and it names no local file (the network is not used)\n' >remote
+check 1 - remote remote.sgm
+printf '<!ENTITY %% m SYSTEM "http://example.invalid/m.ent">\n%%m;\n<!ELEMENT a (#PCDATA)>\n' >remote.dtd
+printf 'dtd2skm: cannot resolve the parameter entity %%m (SYSTEM "http://example.invalid/m.ent"): no catalog maps it and it names no local file (the network is not used)\n' >remote-pe
+check 1 - remote-pe --xml remote.dtd
+printf '<?xml version="1.0"?>\n<!DOCTYPE a PUBLIC "-//X//DTD Unknown//EN">\n<a/>\n' >unknown.xml
+printf 'dtd2skm: cannot resolve the DTD of document type a (PUBLIC "-//X//DTD Unknown//EN"): no catalog maps it and it names no local file (the network is not used)\n' >unknown
+check 1 - unknown unknown.xml
 # A description that cannot be written: a message and status 1.
 if [ -w /dev/full ]; then
   "$dtd2skm" good.sgm >/dev/full 2>err

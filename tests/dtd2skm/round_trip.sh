@@ -21,7 +21,7 @@ if [ $# -ge 6 ]; then
 fi
 
 if ! "$dtd2skm" "$file" >"$scratch/d.skm" 2>"$scratch/notes"; then
-  if grep -q 'cannot open\|cannot generate system identifier' "$scratch/notes"; then
+  if grep -q 'cannot open\|cannot generate system identifier\|cannot resolve' "$scratch/notes"; then
     echo "SKIP: the DTD of $file is not installed"; exit 77
   fi
   cat "$scratch/notes"; fail "dtd2skm failed"

@@ -205,7 +205,9 @@ TEST(xml_names, tells_xml_names_and_makes_the_nearest) {
       {"1st", false, "_1st"},
       {"-x", false, "_-x"},
       {"a/b", false, "a_b"},
-      {"a:b", false, "a_b"},
+      {"a:b", true, "a:b"},
+      {"xml:lang", true, "xml:lang"},
+      {":x", true, ":x"},
       {"%blocks", false, "_blocks"},
       {"#foo", false, "_foo"},
       {"\xFF" "a", false, "_a"},
@@ -216,6 +218,12 @@ TEST(xml_names, tells_xml_names_and_makes_the_nearest) {
     EXPECT_EQ(is_xml_name(each.name), each.is_name) << each.name;
     EXPECT_EQ(nearest_xml_name(each.name), each.nearest) << each.name;
   }
+  // Entity names have no colon.
+  EXPECT_TRUE(is_xml_entity_name("a.b"));
+  EXPECT_FALSE(is_xml_entity_name("a:b"));
+  EXPECT_FALSE(is_xml_entity_name("1st"));
+  EXPECT_EQ(nearest_xml_entity_name("a:b"), "a_b");
+  EXPECT_EQ(nearest_xml_entity_name("1:st"), "_1_st");
   EXPECT_TRUE(is_xml_name_token("1st"));
   EXPECT_TRUE(is_xml_name_token("-x"));
   EXPECT_FALSE(is_xml_name_token("a b"));
@@ -258,6 +266,10 @@ TEST(xml_values, maps_declared_values) {
       {"FOO", "CDATA", true},
       {"#REQUIRED", "CDATA", true},
       {"NOTATION", "CDATA", true},
+      {"NOTATION (gif|png)", "NOTATION (gif|png)", false},
+      {"notation (gif | png)", "NOTATION (gif|png)", false},
+      {"NOTATION (gif,png)", "NOTATION (gif|png)", true},
+      {"NOTATION ()", "CDATA", true},
   };
   for (const value_row& row : rows) {
     const xml_value out = xml_declared_value(row.sgml);
@@ -303,6 +315,8 @@ TEST(xml_values, maps_defaults) {
       {"\"&#169;\"", "CDATA", "\"&#169;\"", false},
       {"\"&lt;&amp;\"", "CDATA", "\"&lt;&amp;\"", false},
       {"\"&ghost;\"", "CDATA", "\"&#38;ghost;\"", true},
+      {"\"gif\"", "NOTATION (gif|png)", "\"gif\"", false},
+      {"\"a&#RS;&#RE;b\"", "CDATA", "\"a&#10;b\"", true},
       {"\"&#0;\"", "CDATA", "\"&#38;#0;\"", true},
       {"\"50%\"", "CDATA", "\"50%\"", false},
       {"\"unclosed", "CDATA", "\"unclosed\"", true},
@@ -331,7 +345,10 @@ TEST(xml_values, makes_entity_values) {
       {"\"&co; &#38; &#x26;\"", "\"&co; &#38; &#x26;\"", false},
       {"\"50% off\"", "\"50&#37; off\"", true},
       {"'a & b'", "'a &#38; b'", true},
-      {"\"&#RS;\"", "\"&#38;#RS;\"", true},
+      {"\"a&#RE;b\"", "\"a&#10;b\"", true},
+      {"\"&#RS;\"", "\"\"", true},
+      {"\"&#tab;x&#SPACE;\"", "\"&#9;x \"", true},
+      {"\"&#REX;\"", "\"&#38;#REX;\"", true},
       {"\"<b>\"", "\"<b>\"", false},
       {"\"open", "\"open\"", true},
       {"\"nul\x01\"", "\"nul\xEF\xBF\xBD\"", true},

@@ -34,14 +34,19 @@ std::string real_folder_of(const std::string& file) {
   return slash == 0 ? "/" : real.substr(0, slash);
 }
 
-bool rule_allows(const access_rule& rule, const std::string& path, std::string& reason) {
-  if (rule.everywhere) return true;
+bool rule_allows(const access_rule& rule, const std::string& path, std::string& shown) {
+  if (rule.everywhere || rule.reading_catalogs) return true;
   const std::string real = real_path_of(path);
   if (real.empty()) return true;
   for (const std::string& file : rule.files)
     if (real == file) return true;
   for (const std::string& folder : rule.folders)
     if (lies_below(real, folder)) return true;
-  reason = real == path ? path : path + " (" + real + ")";
+  shown = real == path ? path : path + " (" + real + ")";
   return false;
+}
+
+void allow_catalog_answer(access_rule& rule, const std::string& path) {
+  const std::string real = real_path_of(path);
+  if (!real.empty()) rule.files.push_back(real);
 }

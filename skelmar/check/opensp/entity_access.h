@@ -21,7 +21,8 @@ std::string storage_limits_text();
 struct access_rule {
   bool everywhere = false;            // no rule: every regular file may be read
   std::vector<std::string> folders;   // real paths, without a final "/" (the root is "/")
-  std::vector<std::string> files;     // real paths of single files
+  std::vector<std::string> files;     // real paths of single files (what catalogs named)
+  bool reading_catalogs = false;      // while set, files are catalogs, which the rule does not judge
 };
 
 // What kept the parser from a file while it read, for the caller to tell once the parse is over.
@@ -30,9 +31,17 @@ struct storage_report {
   std::vector<std::string> refused;   // one text per file that the rule or its kind kept out
 };
 
-// Whether the rule lets the parser read the file at path; when not, reason says why, naming the
-// path. A path that does not resolve is allowed: opening it fails on its own.
-bool rule_allows(const access_rule& rule, const std::string& path, std::string& reason);
+// Whether the rule lets the parser read the file at path; when not, shown names the path (and its
+// real path, where that differs). A path that does not resolve is allowed: opening it fails on
+// its own.
+bool rule_allows(const access_rule& rule, const std::string& path, std::string& shown);
+
+// The words of a refusal, after the path: where the file lies and how it could be let in.
+constexpr const char* refusal_words =
+    "lies outside the DTD's folder and every folder that --allow names, and no catalog names it";
+
+// Lets in the file that a catalog named, wherever its links lead.
+void allow_catalog_answer(access_rule& rule, const std::string& path);
 
 // The real path of path, "" when it cannot be had.
 std::string real_path_of(const std::string& path);

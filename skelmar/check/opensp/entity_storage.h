@@ -37,8 +37,6 @@ class entity_storage : public OpenSP::IdStorageManager {
   const char* type() const override { return "OSFILE"; }
   OpenSP::Boolean inheritable() const override { return 1; }
 
-  // Files that are read from here on (catalogs while they load) are not held to the rule.
-  void set_rule_applies(bool applies) { rule_applies_ = applies; }
   std::size_t bytes_left() const { return bytes_left_; }
   bool take_bytes(std::size_t count);
   void give_back(std::size_t count) { bytes_left_ += count; }
@@ -50,7 +48,6 @@ class entity_storage : public OpenSP::IdStorageManager {
   const access_rule& rule_;
   storage_report& report_;
   std::size_t bytes_left_ = most_bytes_read;
-  bool rule_applies_ = true;
 };
 
 #endif

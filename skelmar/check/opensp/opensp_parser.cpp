@@ -87,8 +87,8 @@ bool is_digit(SGMLApplication::Char c) { return c >= '0' && c <= '9'; }
 
 // The message number and severity letter in a message that carries its number: the first
 // ":MODULE.NUMBER:L:" of the text, where the place (name, line, column) comes before it and the
-// translated words after it. False when there is none.
-bool read_number(const SGMLApplication::CharString& text, unsigned& number, char& severity) {
+// words after it, from words on. False when there is none.
+bool read_number(const SGMLApplication::CharString& text, unsigned& number, char& severity, std::size_t& words) {
   const SGMLApplication::Char* c = text.ptr;
   const std::size_t size = text.len;
   for (std::size_t i = 0; i < size; ++i) {
@@ -102,9 +102,34 @@ bool read_number(const SGMLApplication::CharString& text, unsigned& number, char
     if (k == j + 1 || k + 2 >= size || c[k] != ':' || c[k + 2] != ':') continue;
     number = value;
     severity = static_cast<char>(c[k + 1]);
+    words = k + 3 < size && c[k + 3] == ' ' ? k + 4 : k + 3;
     return true;
   }
   return false;
+}
+
+// The characters of text from from on, in UTF-8.
+std::string utf8_of(const SGMLApplication::CharString& text, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < text.len; ++i) {
+    const unsigned long c = text.ptr[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 class message_collector : public SGMLApplication {
@@ -118,9 +143,16 @@ class message_collector : public SGMLApplication {
   void endProlog(const EndPrologEvent&) override { generator.halt(); }
 
   void error(const ErrorEvent& event) override {
-    parser_message message{0, 0, severity_of(event.type), 0, parser_other};
+    parser_message message{0, 0, severity_of(event.type), 0, parser_other, nullptr};
     char severity = message.severity;
-    if (read_number(event.message, message.number, severity)) message.severity = severity;
+    std::size_t words = 0;
+    if (read_number(event.message, message.number, severity, words)) message.severity = severity;
+    std::string text;
+    try {
+      text = utf8_of(event.message, words);
+      message.text = text.c_str();
+    } catch (...) {  // the words are a help only: the message goes without them
+    }
     message.kind = kind_of(message.number, message.severity);
     if (open_entity) {
       const Location place = open_entity->location(event.pos);

@@ -1,0 +1,400 @@
+// Lines that a run reads without complaint but that do not reach the output as they were written:
+// a declaration typed into the wrong section, a quote that swallows the lines after it, the
+// children of a name given again, a keyword in the wrong letter case or beside other children,
+// an exception without its blank or its parentheses, a byte order mark, a line that skips a level,
+// and option values whose quotes the shell took. Each gets a finding at the line at fault, saying
+// what became of it. Where such a finding explains what the parser then says about a line, the
+// line is marked explained, and the parser's findings there are left out.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "functions.h"
+#include "places.h"
+#include "sections.h"
+#include "skelmar.h"
+
+namespace {
+
+std::vector<unsigned long> explained;  // lines whose parser findings a finding here explains
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+unsigned long line_of(std::size_t source) { return position_in_description(source).line; }
+
+void explain(std::size_t source) { explained.push_back(line_of(source)); }
+
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '%'; }
+
+// ---- the lines of the file, by section -------------------------------------------------------------
+
+enum line_section { in_elements, in_attributes, in_entities, in_minimization, in_declarations, after_unknown };
+
+struct data_line {
+  std::size_t start;  // description offset
+  std::string_view text;
+  line_section section;
+  unsigned long number;  // the physical line, from 1
+};
+
+line_section section_of_marker(std::string_view line) {
+  const std::pair<std::string_view, line_section> markers[] = {
+      {"<ELEMENTS>", in_elements},         {"<ATTRIBUTES>", in_attributes},
+      {"<ENTITIES>", in_entities},         {"<MINIMIZATION>", in_minimization},
+      {"<DECLARATIONS>", in_declarations},
+  };
+  for (const auto& [marker, section] : markers)
+    if (line.substr(0, marker.size()) == marker) return section;
+  return after_unknown;
+}
+
+// Every line that the reader hands out, with the section a run gives it; marker lines carry the
+// section they end (the one before them).
+std::vector<data_line> data_lines() {
+  std::vector<data_line> lines;
+  const std::string_view text = description_bytes();
+  line_section section = in_elements;
+  unsigned long number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = line_end_at(at);
+    std::size_t next = text.find('\n', at);
+    next = next == std::string_view::npos ? text.size() : next + 1;
+    const std::string_view line = text.substr(at, end - at);
+    ++number;
+    if (!line.empty() && line[0] != ';') {
+      lines.push_back(data_line{at, line, section, number});
+      if (line[0] == '<' && !(section == in_declarations && section_of_marker(line) == after_unknown))
+        section = section_of_marker(line);
+    }
+    at = next;
+  }
+  return lines;
+}
+
+// ---- declarations outside <DECLARATIONS> ---------------------------------------------------------
+
+const std::string_view entity_keywords[] = {"SYSTEM", "PUBLIC", "CDATA", "SDATA", "NDATA", "PI", "STARTTAG",
+                                            "ENDTAG", "MS", "MD"};
+
+// The lines over which a quoted entity text runs on: text, not lines of their own.
+std::vector<bool> continued_lines(const std::vector<data_line>& lines) {
+  std::vector<bool> continued(lines.empty() ? 1 : lines.back().number + 1, false);
+  for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    const unsigned long first = line_of(entity->text_source);
+    const unsigned long last = line_of(entity_text_end(entity));
+    for (unsigned long line = first + 1; line <= last && line < continued.size(); ++line) continued[line] = true;
+  }
+  return continued;
+}
+
+void add_misplaced_declarations(std::vector<finding>& out, const std::vector<data_line>& lines) {
+  const std::vector<bool> continued = continued_lines(lines);
+  for (const data_line& line : lines) {
+    if (line.section == in_declarations || line.section == in_minimization) continue;
+    if (line.number < continued.size() && continued[line.number]) continue;
+    if (line.text.substr(0, 2) == "<!") {
+      std::string keyword(line.text.substr(2, line.text.find_first_of(" >", 2) - 2));
+      const bool entities_after = line.section == in_elements || line.section == in_attributes;
+      add_finding(out, finding_warning, line.start,
+                  quoted("<!" + keyword) + " begins a declaration, and declarations go under <DECLARATIONS>: here the "
+                  "line is taken for an unknown section marker and dropped" +
+                      (entities_after ? std::string(", and the lines after it go to the entity section") : ""));
+      continue;
+    }
+    if (line.section != in_entities && line.section != after_unknown) continue;
+    // An entity line whose name is followed by a keyword, as in a declaration of a declared type.
+    std::size_t at = line.text.find_first_not_of(' ');
+    if (at == std::string_view::npos) continue;
+    const std::size_t name_end = line.text.find(' ', at);
+    if (name_end == std::string_view::npos) continue;
+    const std::size_t word_at = line.text.find_first_not_of(' ', name_end);
+    if (word_at == std::string_view::npos || line.text[word_at] == '"' || line.text[word_at] == '\'') continue;
+    const std::size_t word_end = std::min(line.text.find(' ', word_at), line.text.size());
+    const std::string word = upper_case(line.text.substr(word_at, word_end - word_at));
+    if (std::find(std::begin(entity_keywords), std::end(entity_keywords), word) == std::end(entity_keywords)) continue;
+    std::string name(line.text.substr(at, name_end - at));
+    if (!name.empty() && name[0] == '%') name.erase(0, 1);
+    const std::size_t quote = line.text.find_first_of("\"'", word_at);
+    std::string becomes = "is dropped, as it has no quoted text";
+    if (quote != std::string_view::npos) {
+      const std::size_t close = line.text.find(line.text[quote], quote + 1);
+      if (close != std::string_view::npos)
+        becomes = "becomes the text entity " + std::string(line.text.substr(quote, close - quote + 1)) +
+                  " and the rest of the line is dropped";
+    }
+    add_finding(out, finding_warning, line.start + word_at,
+                "entity " + quoted(name) + " is written with the keyword " + word +
+                    ", which the entity section does not take: the entity " + becomes +
+                    "; declare it under <DECLARATIONS>, as <!ENTITY " + std::string(line.text.substr(at)) + ">");
+  }
+}
+
+// ---- quoted texts that swallow the lines after them ------------------------------------------------
+
+// The entity name that a line declares, when it reads like an entity line ("name" or "%name",
+// a blank, then a quote); empty when it does not.
+std::string declared_name(std::string_view line) {
+  const std::size_t at = line.find_first_not_of(' ');
+  if (at == std::string_view::npos || !is_name_start(line[at])) return "";
+  const std::size_t end = line.find(' ', at);
+  if (end == std::string_view::npos) return "";
+  const std::size_t quote = line.find_first_not_of(' ', end);
+  if (quote == std::string_view::npos || (line[quote] != '"' && line[quote] != '\'')) return "";
+  return std::string(line.substr(at, end - at));
+}
+
+void add_swallowed_lines(std::vector<finding>& out, const std::vector<data_line>& lines) {
+  for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    if (!entity_text_closed(entity->text)) continue;  // told as a text never closed
+    const unsigned long first = line_of(entity->text_source);
+    const std::size_t last_line = line_of(entity_text_end(entity));
+    if (last_line == first) continue;
+    std::vector<std::string> eaten;
+    auto line = std::upper_bound(lines.begin(), lines.end(), first,
+                                 [](unsigned long number, const data_line& each) { return number < each.number; });
+    for (; line != lines.end() && line->number <= last_line; ++line) {
+      const std::string name = declared_name(line->text);
+      if (!name.empty()) eaten.push_back(quoted(name));
+    }
+    if (eaten.empty()) continue;
+    std::string names;
+    for (std::size_t i = 0; i < eaten.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == eaten.size() ? " and " : ", ") + eaten[i];
+    add_finding(out, finding_warning, entity->text_source,
+                "the quoted text of entity " + quoted(entity->name) + " is not closed on its line: it runs on to line " +
+                    std::to_string(last_line) + " and takes in the entity " + (eaten.size() == 1 ? "line of " : "lines of ") +
+                    names + " as its text, up to the next " + entity->text.substr(0, 1) +
+                    " (its closing quote is missing)");
+  }
+}
+
+// ---- the outline -----------------------------------------------------------------------------
+
+bool is_content_keyword(std::string_view word) {
+  return word == "EMPTY" || word == "CDATA" || word == "RCDATA" || word == "ANY" || word == "#PCDATA";
+}
+
+// The element line's text after its indentation.
+std::string_view line_text(const element_node* element) {
+  return description_bytes().substr(element->source, line_end_at(element->source) - element->source);
+}
+
+// The records one level below element, its children.
+std::vector<const element_node*> children_of(const element_node* element) {
+  std::vector<const element_node*> children;
+  for (const element_node* child = element->next; child && child->level > element->level; child = child->after)
+    if (child->level == element->level + 1) children.push_back(child);
+  return children;
+}
+
+void add_repeated_with_children(std::vector<finding>& out, const element_node* element) {
+  if (element->kind != child_only_element || is_content_keyword(element->name)) return;
+  const element_node* first = lookup_element(element->name);
+  if (!first || first == element || !element->next || element->next->level <= element->level) return;
+  const unsigned long from = line_of(element->next->source);
+  unsigned long to = from;
+  for (const element_node* below = element->next; below && below->level > element->level; below = below->next)
+    to = line_of(below->source);
+  const std::string lines = from == to ? "line " + std::to_string(from) : "lines " + std::to_string(from) + "-" +
+                                                                              std::to_string(to);
+  add_finding(out, finding_warning, name_source(element),
+              "element " + quoted(element->name) + " is given again with children (first at line " +
+                  std::to_string(line_of(first->source)) + "): an element is declared once, so the children on " +
+                  lines + " are dropped from its model; give them under its first line, or give this one another name");
+}
+
+void add_keyword_mistakes(std::vector<finding>& out, const element_node* element, const element_node* parent) {
+  const std::string upper_name = upper_case(element->name);
+  if (!is_content_keyword(element->name) && (is_content_keyword(upper_name) || upper_name == "PCDATA")) {
+    const std::string keyword = upper_name == "PCDATA" ? "#PCDATA" : upper_name;
+    add_finding(out, finding_warning, name_source(element),
+                quoted(element->name) + " is taken for an element name: did you mean " + keyword +
+                    "? (content keywords are written in capitals" +
+                    (upper_name == "PCDATA" ? std::string(", #PCDATA with its '#')") : std::string(")")));
+    return;
+  }
+  if (!is_content_keyword(element->name) || element->name == "#PCDATA" || !parent) return;
+  const std::vector<const element_node*> siblings = children_of(parent);
+  if (siblings.size() < 2 && element->cm.empty()) return;
+  std::string model;
+  if (parent->name.empty() || parent->name[0] != '%') {
+    create_content_model(parent, model);
+    model = " gives the model " + quoted(declared_content(model)) + ", with an element named " + element->name;
+  } else {
+    model = " stands in the model as an element name";
+  }
+  add_finding(out, finding_warning, name_source(element),
+              quoted(element->name) + (siblings.size() < 2 ? " with marks" : " beside other children") + model +
+                  ": a content keyword must be the only child line of its element, without marks");
+}
+
+// An exception written without the blank before it, or without its parentheses.
+void add_exception_mistakes(std::vector<finding>& out, const element_node* element) {
+  const std::string_view view = line_text(element);
+  if (view.find_first_of("+-") == std::string_view::npos) return;
+  const std::string text(view);
+  const std::size_t blank = std::min(text.find(' '), text.size());
+  const std::size_t name_end = std::min(text.find_first_of(" &)*,+?|", text.find_first_not_of('(')), text.size());
+  for (std::size_t at = name_end; at + 1 < blank; ++at) {
+    if ((text[at] != '+' && text[at] != '-') || text[at + 1] != '(') continue;
+    add_finding(out, finding_error, element->source + at,
+                "the exception " + quoted(text.substr(at, blank - at)) +
+                    " needs a blank before it: without one it runs into the marks of " + quoted(element->name) +
+                    "; write " + quoted(text.substr(0, at) + " " + text.substr(at)));
+    explain(element->source);
+    return;
+  }
+  if (blank == text.size()) return;
+  const std::size_t exception = text.find_first_not_of(' ', blank);
+  if (exception == std::string::npos || exception + 1 >= text.size()) return;
+  if ((text[exception] == '+' || text[exception] == '-') && is_name_start(text[exception + 1]) &&
+      text[exception + 1] != '%') {
+    const std::string written = text.substr(exception);
+    const std::size_t word_end = std::min(written.find(' '), written.size());
+    add_finding(out, finding_error, element->source + exception,
+                "the exception " + quoted(written.substr(0, word_end)) + " needs parentheses: write " +
+                    quoted(written.substr(0, 1) + "(" + written.substr(1, word_end - 1) + ")"));
+    explain(element->source);
+  }
+}
+
+// Told at the line that skips, the first of the lines under parent at that depth; an error where
+// it leaves the parent's SGML model an empty group, which the parser rejects.
+void add_skipped_level(std::vector<finding>& out, const element_node* element, const element_node* parent,
+                       const element_node* previous) {
+  if (!parent || element->level <= parent->level + 1 || previous != parent) return;
+  const bool has_child = !children_of(parent).empty();
+  const bool rejected = !has_child && type_output == type_dtd && !xml_output;
+  const long skipped = element->level - parent->level - 1;
+  add_finding(out, rejected ? finding_error : finding_warning, element->source,
+              "this line skips " + std::string(skipped == 1 ? "a level" : std::to_string(skipped) + " levels") +
+                  ": it is indented " + std::to_string(element->level - parent->level) + " levels below " +
+                  quoted(parent->name) + " (line " + std::to_string(line_of(parent->source)) +
+                  "), and a child stands one level (two blanks) deeper than its parent, so the line is in no content "
+                  "model" +
+                  (has_child ? std::string() : ", and the model of " + quoted(parent->name) + " is left empty"));
+  if (rejected) explain(parent->source);
+}
+
+void add_outline_mistakes(std::vector<finding>& out) {
+  std::vector<const element_node*> open;  // the records that a deeper line stands under
+  const element_node* previous = nullptr;
+  for (const element_node* element = element0; element; previous = element, element = element->next) {
+    while (!open.empty() && open.back()->level >= element->level) open.pop_back();
+    const element_node* parent = open.empty() ? nullptr : open.back();
+    add_repeated_with_children(out, element);
+    add_keyword_mistakes(out, element, parent);
+    add_exception_mistakes(out, element);
+    add_skipped_level(out, element, parent, previous);
+    open.push_back(element);
+  }
+}
+
+// ---- the file's first bytes ------------------------------------------------------------------
+
+void add_byte_order_mark(std::vector<finding>& out) {
+  if (description_bytes().substr(0, 3) != "\xEF\xBB\xBF") return;
+  add_finding(out, finding_error, 0,
+              "the file starts with a UTF-8 byte order mark (the bytes EF BB BF), which becomes part of the first "
+              "element's name: save the file without it");
+  explained.push_back(1);
+}
+
+// ---- option values ---------------------------------------------------------------------------
+
+std::string option_text(const delimited_option& option) {
+  std::string text = std::string("-") + option.letter;
+  if (option.delimiter) text += option.delimiter;
+  text += option.value;
+  if (option.closed) text += option.delimiter;
+  return text;
+}
+
+bool is_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What is wrong with the value, or "".
+std::string option_mistake(const delimited_option& option) {
+  const std::string what = option.letter == 'O'   ? "the occurrence indicator for children without marks"
+                           : option.letter == 'S' ? "the connector for children without marks"
+                                                  : "the tag width";
+  if (option.delimiter && !option.closed) {
+    std::string value = option.value.empty() ? "is empty" : "is " + quoted(option.value);
+    if (option.letter == 'T') value += ", so the tag width is " + std::to_string(tag_width);
+    std::string written = std::string("-") + option.letter + "'" + std::string(1, option.delimiter) + option.value + "'";
+    return "the character right after -" + std::string(1, option.letter) + ", " + quoted(std::string(1, option.delimiter)) +
+           ", delimits the value, and nothing closes it: the value " + value +
+           " (the shell took the quotes of " + written + "? quote the whole argument: \"" + written + "\")";
+  }
+  if (option.value.find_first_of("'\"") != std::string::npos)
+    return "the value " + quoted(option.value) + " of -" + std::string(1, option.letter) +
+           " holds a quote character, which goes into every model as it stands (" + what + ")";
+  if (option.letter == 'T' && (!is_digits(option.value) || tag_width < 1 || tag_width > 99))
+    return "the tag width " + quoted(option.value) + " is not a number from 1 to 99: the name columns get the width " +
+           std::to_string(tag_width);
+  if (option.letter == 'O' && !option.value.empty() && option.value != "?" && option.value != "*" &&
+      option.value != "+")
+    return "the value " + quoted(option.value) + " of -O is no occurrence indicator ('?', '*' or '+')";
+  if (option.letter == 'S' && !option.value.empty() && option.value != "," && option.value != "|" &&
+      option.value != "&")
+    return "the value " + quoted(option.value) + " of -S is no connector (',', '|' or '&')";
+  return "";
+}
+
+void add_option_mistakes(std::vector<finding>& out) {
+  const std::size_t first = element0 ? element0->source : 0;
+  for (const delimited_option& option : delimited_options) {
+    if (option.letter == 'S' && option.value.empty() && option.closed) continue;  // told as an empty connector
+    const std::string mistake = option_mistake(option);
+    if (!mistake.empty()) add_finding(out, finding_warning, first, "option " + option_text(option) + ": " + mistake);
+  }
+}
+
+}  // namespace
+
+std::size_t entity_text_end(const entity_node* entity) {
+  // The text is the opening line's rest, then whole stored lines, then the closing line up to
+  // its quote: the closing quote stands on the line where the text's last characters are.
+  std::size_t left = entity->text.size();
+  std::size_t at = entity->text_source;
+  const std::string_view bytes = description_bytes();
+  for (;;) {
+    const std::size_t end = line_end_at(at);
+    if (left <= end - at || end >= bytes.size()) return at + (left ? left - 1 : 0);
+    left -= end - at;
+    std::size_t next = bytes.find('\n', end);
+    if (next == std::string_view::npos) return end;
+    at = next + 1;
+    while (at < bytes.size() && (bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == ';')) {  // not stored
+      const std::size_t skip = bytes.find('\n', at);
+      if (skip == std::string_view::npos) return bytes.size();
+      at = skip + 1;
+    }
+  }
+}
+
+void add_lost_line_findings(std::vector<finding>& out) {
+  explained.clear();
+  const std::vector<data_line> lines = data_lines();
+  add_byte_order_mark(out);
+  add_misplaced_declarations(out, lines);
+  add_swallowed_lines(out, lines);
+  add_outline_mistakes(out);
+  add_option_mistakes(out);
+}
+
+bool line_is_explained(unsigned long line) {
+  return std::find(explained.begin(), explained.end(), line) != explained.end();
+}

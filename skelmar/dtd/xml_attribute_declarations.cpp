@@ -1,0 +1,95 @@
+// The attribute-list declarations of the XML DTD: names, declared values and defaults mapped to
+// what XML allows, an attribute given twice and a second ID left out or changed, with warnings at
+// the words of the attribute's line.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "dtd/dtd_layout.h"
+#include "dtd/xml_places.h"
+#include "dtd/xml_values.h"
+#include "dtd/xml_writer.h"
+
+namespace {
+
+// Description offsets of the declared value and the default on the attribute's line.
+struct attribute_places {
+  std::size_t name;
+  std::size_t value;
+  std::size_t default_value;
+};
+
+attribute_places place_attribute(const attribute_node* attribute) {
+  attribute_places places{};
+  places.name = find_on_line(attribute->source, attribute->attr_name);
+  const std::size_t after_name = places.name - attribute->source + attribute->attr_name.size();
+  places.value = find_on_line(attribute->source, attribute->decl_value, after_name);
+  const std::size_t after_value = places.value - attribute->source + attribute->decl_value.size();
+  places.default_value = find_on_line(attribute->source, attribute->default_value,
+                                      places.value > places.name ? after_value : after_name);
+  return places;
+}
+
+// The description's attribute line splits at blanks, so that "NOTATION (gif|png) gif" comes as
+// the declared value NOTATION and the default "(gif|png) gif": the group goes back to the
+// declared value, and the default's place moves past it.
+void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place) {
+  std::string upper = declared;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::size_t open = default_value.find_first_not_of(' ');
+  if (upper != "NOTATION" || open == std::string::npos || default_value[open] != '(') return;
+  const std::size_t close = default_value.find(')', open);
+  if (close == std::string::npos) return;
+  declared += " " + default_value.substr(open, close + 1 - open);
+  const std::size_t rest = std::min(default_value.find_first_not_of(' ', close + 1), default_value.size());
+  default_value = default_value.substr(rest);
+  default_place += rest;
+}
+
+struct attribute_writer {
+  attribute_lists lists;
+  std::unordered_set<std::string> declared;  // element and attribute, as "element attribute"
+  std::unordered_set<std::string> with_id;   // elements with an ID attribute
+};
+
+void write_attribute(attribute_writer& writer, const attribute_node* attribute) {
+  const attribute_places places = place_attribute(attribute);
+  const std::string element = give_element_name(attribute->elem_name, attribute->source);
+  const std::string name = give_xml_name(attribute->attr_name, places.name);
+  if (!writer.declared.insert(element + " " + name).second) {
+    warn_xml(places.name, "the attribute " + name + " of " + element + " is declared already: left out");
+    return;
+  }
+  std::string declared = attribute->decl_value, default_text = attribute->default_value;
+  std::size_t default_place = places.default_value;
+  join_notation_group(declared, default_text, default_place);
+  xml_value value = xml_declared_value(declared);
+  if (value.text == "ID" && !writer.with_id.insert(element).second) {
+    value.text = "NMTOKEN";
+    value.finding = "XML allows one ID attribute for each element: " + name + " of " + element + " is declared NMTOKEN";
+  }
+  if (!value.finding.empty()) warn_xml(places.value, value.finding);
+  const xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
+  if (!default_value.finding.empty()) warn_xml(default_place, default_value.finding);
+  if (xml_watcher) xml_watcher->attribute(attribute, element, name, value.text, default_value.text);
+
+  // The row is marked at the attribute's name, which the XML name may differ from. An XML name
+  // is never empty, so every row stands in an attribute-list declaration.
+  write_attribute_row(writer.lists, xml_declaration,
+                      attribute_row{element, name, value.text, default_value.text, attribute->source, places.name,
+                                    std::nullopt, places.value, default_place},
+                      fd_out);
+}
+
+}  // namespace
+
+void write_xml_attributes() {
+  write_attributes_banner(fd_out);
+  if (!attribute0) return;
+  attribute_writer writer;
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
+    write_attribute(writer, attribute);
+  end_attribute_lists(writer.lists, fd_out);
+}

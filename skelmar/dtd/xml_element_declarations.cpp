@@ -1,0 +1,52 @@
+// The element declarations of the XML DTD: each element's model converted to what XML allows,
+// with a warning for each change and for the exceptions that XML cannot say.
+#include <algorithm>
+#include <string>
+
+#include "dtd/dtd_layout.h"
+#include "dtd/xml_places.h"
+#include "dtd/xml_writer.h"
+
+namespace {
+
+void warn_about_exceptions(const element_node* element) {
+  if (element->inclusion.empty()) return;
+  const std::size_t source = line_end(element->source) -
+                             std::min(line_end(element->source) - element->source, element->inclusion.size());
+  const std::string& text = element->inclusion;
+  const bool inclusions = text[0] == '+' || text.find(" +") != std::string::npos;
+  const bool exclusions = text[0] == '-' || text.find(" -") != std::string::npos;
+  const std::string what = inclusions && exclusions ? "inclusions and exclusions"
+                           : inclusions             ? "inclusions"
+                           : exclusions             ? "exclusions"
+                                                    : "exceptions";
+  warn_xml(source, "XML has no " + what + ": " + element->inclusion + " of " + declared_element_name(element->name) +
+                       " is left out");
+}
+
+void write_element_declaration(const element_node* element) {
+  static std::string model;  // reused from element to element, so that it keeps its room
+  line_writer& declaration = xml_declaration;
+  const std::string& name = declared_element_name(element->name);
+  start_element_declaration(declaration, name, name_source(element), mark_place::keyword);
+  put_piece(declaration, " ");
+  write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
+  create_content_model(element, model);
+  const xml_content content = convert_element_content(name, declared_content(model), xml_model_names);
+  add_model_warnings(content, model_children(), element);
+  warn_about_exceptions(element);
+  if (xml_watcher) xml_watcher->element(element, name, content.text);
+  start_content_model(declaration, xml_model_rule);
+  put_piece(declaration, content.text);
+  end_wrap(declaration);
+  put_piece(declaration, " >\n");
+  write_declaration(declaration, fd_out);
+}
+
+}  // namespace
+
+void write_xml_elements() {
+  write_elements_banner(fd_out, false);
+  for (const element_node* element = element0; element; element = element->next)
+    if (is_xml_element(element)) write_element_declaration(element);
+}
