@@ -703,6 +703,7 @@ class dtd_app : public ParserApp {
 
   int processSysid(const StringC& sysid) override {
     stop_when_memory_runs_out();
+    options_.eventsWanted.addPrologMarkup();  // for the declaration events, which the cap on entity texts reads
     log_.rule = &outcome_.rule;
     install_entity_manager();
     install_catalogs();

@@ -23,7 +23,9 @@ MessageModule storage_module;
 // The messages of the storage manager. Their numbers follow none of the library's own.
 const MessageType1 not_regular(MessageType::error, &storage_module, 9001,
                                "cannot read %1 as an entity: it is no regular file (a device, a pipe or a folder)");
-const MessageType2 not_allowed(MessageType::error, &storage_module, 9002, "not allowed to read %1, which %2");
+const MessageType1 not_allowed(MessageType::error, &storage_module, 9002,
+                               "not allowed to read %1: it lies outside the DTD's folder and every folder that "
+                               "--allow names, and no catalog names it");
 const MessageType2 cannot_open(MessageType::error, &storage_module, 9003, "cannot open %1 (%2)");
 const MessageType2 cannot_read(MessageType::error, &storage_module, 9004, "cannot read %1 (%2)");
 const MessageType1 too_much(MessageType::error, &storage_module, 9005,
@@ -168,8 +170,7 @@ StorageObject* entity_storage::makeStorageObject(const StringC& spec, const Stri
   std::string reason;
   if (!rule_allows(rule_, path, reason)) {
     report_.refused.push_back("not allowed to read " + reason + ", which " + refusal_words);
-    ParentLocationMessenger(messenger).message(not_allowed, StringMessageArg(to_stringc(reason)),
-                                               StringMessageArg(to_stringc(refusal_words)));
+    ParentLocationMessenger(messenger).message(not_allowed, StringMessageArg(to_stringc(reason)));
     return nullptr;
   }
   // Messages go to the place of the reference, as the library's own storage tells them. Opened
