@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entity_access.h"
+#include "check/entity_access.h"
 
 // What the resolution of one parser run found, for the reader to act on.
 struct resolver_log {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "description.h"
-#include "entity_access.h"
+#include "check/entity_access.h"
 #include "run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dtd_model.h"
-#include "entity_access.h"
+#include "check/entity_access.h"
 
 struct reader_request {
   std::string program_name;            // shown in front of the parser's messages

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entity_access.h"
+#include "check/entity_access.h"
 
 struct entity_identifier {
   std::string entity;  // how a message names it: "%name", "name", "the DTD of doctype"

@@ -15,7 +15,7 @@
 #include <OpenSP/CharsetInfo.h>
 #include <OpenSP/StorageManager.h>
 
-#include "entity_access.h"
+#include "../entity_access.h"
 
 // The text that the parser reads for the empty system identifier ("<OSFILE>"), and the name its
 // messages give it; entities that it names by a relative identifier are looked for in folder.

@@ -1,8 +1,8 @@
 // Which files a parse may read as entities: those whose real path lies in the folder tree of the
 // DTD (for --check, of the description), in a folder that --allow names, or that a catalog names
 // (wherever its links lead). Plain paths only: nothing here knows the parser.
-#ifndef SKELMAR_CHECK_OPENSP_ENTITY_ACCESS_H
-#define SKELMAR_CHECK_OPENSP_ENTITY_ACCESS_H
+#ifndef SKELMAR_CHECK_ENTITY_ACCESS_H
+#define SKELMAR_CHECK_ENTITY_ACCESS_H
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 // The access rule for entity files, judged on real paths: a link inside the DTD's folder that
 // leads out of it leads out of the rule too.
-#include "entity_access.h"
+#include "check/entity_access.h"
 
 #include <cstdlib>
 #include <string>
