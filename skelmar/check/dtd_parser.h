@@ -77,6 +77,10 @@ struct parser_message {
   unsigned long entity_column;
 };
 
+// The number of the module's own last message when a cap of the parse ended it (its words say
+// which caps); no message of the parser has it.
+constexpr unsigned parser_limit_number = 9100;
+
 // Where the parser may read external entities from, besides the text: the folder that relative
 // system identifiers start from (the description's) and the folders of --allow, each with its
 // tree below, and any file that a catalog of SGML_CATALOG_FILES names. Real paths.

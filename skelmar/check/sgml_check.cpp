@@ -226,6 +226,20 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
     const bool left_out = message.severity == severity_info || swallowed || is_follow_on(told, message, text, place);
     told.rejected = told.rejected || rejects(message.severity);
     if (left_out) continue;
+    if (message.number == parser_limit_number) {
+      add_finding_at(findings, finding_error, 0, 0, "cannot check the whole DTD: " + message.words);
+      continue;
+    }
+    // A fault inside an external entity stands in its file: told with the file's place, at the
+    // description line whose reference opened the entity.
+    if (!message.file.empty()) {
+      add_unique_finding(findings, rejects(message.severity) ? finding_error : finding_warning,
+                         written_from(parsed, offset, document_source),
+                         "in " + message.file + ", line " + std::to_string(message.entity_line) + ", column " +
+                             std::to_string(message.entity_column) +
+                             " (the external entity this line names): " + message.words);
+      continue;
+    }
     if (message.kind == parser_entity_undefined) told.undefined_references.push_back(offset);
     if (message.kind == parser_entity_end_in_group) told.entity_groups.push_back(place);
     // A group left open is told at the author's '(' that nothing closes, not at the model's end.

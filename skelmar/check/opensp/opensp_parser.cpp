@@ -371,10 +371,12 @@ class check_app : public OpenSP::ParserApp {
     parseAll(parser_, handler, handler.cancelPtr());
     collector_.stop = nullptr;
     too_long = handler.too_long;
+    error_limit = handler.errorCount() >= parse_error_limit;
     return 0;
   }
 
   bool too_long = false;
+  bool error_limit = false;
   storage_report report;
 
  private:
@@ -421,9 +423,11 @@ extern "C" __attribute__((visibility("default"))) int skelmar_parse_dtd(
     char* argv[] = {&name[0], &sysid[0], nullptr};
     app.run(2, argv);
     // A cap that ended the parse is one more message, the last.
-    if (app.too_long || app.report.too_much) {
-      const std::string words = too_large_text(storage_limits_text());
-      parser_message limit{0, 0, severity_error, 0, parser_other, words.c_str(), nullptr, 0, 0};
+    if (app.too_long || app.report.too_much || app.error_limit) {
+      const std::string words = app.error_limit && !app.too_long && !app.report.too_much
+                                    ? "the parser stopped after " + std::to_string(parse_error_limit) + " errors"
+                                    : too_large_text(storage_limits_text());
+      parser_message limit{0, 0, severity_error, parser_limit_number, parser_other, words.c_str(), nullptr, 0, 0};
       sink(&limit, context);
     }
   } catch (...) {
