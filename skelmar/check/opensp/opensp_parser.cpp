@@ -12,6 +12,7 @@
 #include <OpenSP/ExtendEntityManager.h>
 #include <OpenSP/EntityCatalog.h>
 #include <OpenSP/Entity.h>
+#include <OpenSP/EntityDecl.h>
 #include <OpenSP/Event.h>
 #include <OpenSP/SOEntityCatalog.h>
 #include <OpenSP/SGMLApplication.h>
@@ -289,13 +290,22 @@ class entity_catalog : public OpenSP::EntityCatalog {
   OpenSP::Boolean lookup(const OpenSP::EntityDecl& decl, const Syntax& syntax,
                          const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger,
                          StringC& result) const override {
-    if (catalog_.isNull()) return 0;
-    return answer(catalog_->lookup(decl, syntax, charset, messenger, result), result, charset, messenger);
+    if (catalog_.isNull() || !catalog_->lookup(decl, syntax, charset, messenger, result)) return 0;
+    // Without an entry, the catalog hands back the entity's own identifier, expanded: that one
+    // is still judged by the rule.
+    StringC own;
+    const bool expanded = decl.systemIdPointer() &&
+                          manager_->expandSystemId(*decl.systemIdPointer(), decl.defLocation(),
+                                                   decl.dataType() == OpenSP::EntityDecl::ndata, charset, nullptr,
+                                                   messenger, own);
+    if (!(expanded && own == result)) let_in(result, charset, messenger);
+    return 1;
   }
   OpenSP::Boolean lookupPublic(const StringC& id, const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger,
                                StringC& result) const override {
-    if (catalog_.isNull()) return 0;
-    return answer(catalog_->lookupPublic(id, charset, messenger, result), result, charset, messenger);
+    if (catalog_.isNull() || !catalog_->lookupPublic(id, charset, messenger, result)) return 0;
+    let_in(result, charset, messenger);
+    return 1;
   }
   OpenSP::Boolean lookupChar(const StringC& name, const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger,
                              OpenSP::UnivChar& result) const override {
@@ -303,24 +313,19 @@ class entity_catalog : public OpenSP::EntityCatalog {
   }
 
  private:
-  // An answer that comes from a catalog entry is relative to the catalog (it carries the
-  // catalog's name as its base): the files it names are let in. Without an entry, the catalog
-  // hands back the entity's own identifier, which the rule still judges.
-  OpenSP::Boolean answer(OpenSP::Boolean found, const StringC& result, const OpenSP::CharsetInfo& charset,
-                         OpenSP::Messenger& messenger) const {
+  // The files that a catalog entry's answer names may be read wherever they lie.
+  void let_in(const StringC& result, const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger) const {
     OpenSP::ParsedSystemId parsed;
-    if (!found || !manager_->parseSystemId(result, charset, 0, nullptr, messenger, parsed)) return found;
+    if (!manager_->parseSystemId(result, charset, 0, nullptr, messenger, parsed)) return;
     for (std::size_t i = 0; i < parsed.size(); ++i) {
       const OpenSP::StorageObjectSpec& spec = parsed[i];
-      if (!spec.storageManager || std::string(spec.storageManager->type()) != "OSFILE" || spec.baseId.size() == 0)
-        continue;
+      if (!spec.storageManager || std::string(spec.storageManager->type()) != "OSFILE") continue;
       StringC id = spec.specId;
       spec.storageManager->resolveRelative(spec.baseId, id, 0);
       std::string file;
       for (std::size_t j = 0; j < id.size(); ++j) file += static_cast<char>(id[j] & 0xFF);
       allow_catalog_answer(rule_, file);
     }
-    return found;
   }
 
   OpenSP::ConstPtr<OpenSP::EntityCatalog> catalog_;
