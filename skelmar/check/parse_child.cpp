@@ -41,7 +41,9 @@ void set_limit(int resource, rlim_t value) {
   setrlimit(resource, &limit);
 }
 
+#ifndef SKELMAR_SANITIZER_MEMORY
 std::size_t memory_in_force() { return within_current(RLIMIT_AS, parse_memory_bytes); }
+#endif
 unsigned long cpu_in_force() { return within_current(RLIMIT_CPU, parse_cpu_seconds); }
 
 struct thread_work {
@@ -64,6 +66,16 @@ void* run_work(void* argument) {
   return nullptr;
 }
 
+// The resident size at which the child stops: the memory limit, and under a sanitizer, which
+// keeps shadow memory, red zones and freed blocks of its own, four times that.
+std::size_t resident_limit() {
+#ifdef SKELMAR_SANITIZER_MEMORY
+  return 4 * parse_memory_bytes;
+#else
+  return parse_memory_bytes;
+#endif
+}
+
 long resident_kilobytes() {
   struct rusage usage;
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
@@ -80,7 +92,7 @@ long resident_kilobytes() {
   if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, parse_stack_bytes) != 0 ||
       pthread_create(&thread, &attributes, run_work, &job) != 0)
     _exit(parse_limit_status);
-  const long most_kilobytes = static_cast<long>(parse_memory_bytes / 1024);
+  const long most_kilobytes = static_cast<long>(resident_limit() / 1024);
   for (;;) {
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
@@ -164,7 +176,7 @@ std::string too_large_text(const std::string& extra) {
 #ifndef SKELMAR_SANITIZER_MEMORY
   limits += size_text(memory_in_force()) + " of memory, ";
 #else
-  limits += size_text(parse_memory_bytes) + " of memory, ";
+  limits += size_text(parse_memory_bytes) + " of memory, ";  // the sanitizer's own memory not counted
 #endif
   limits += size_text(parse_stack_bytes) + " of stack, " + std::to_string(cpu_in_force()) + " s of processor time";
   return "the DTD is too deep or too large for the parser (limits: " + limits + ")";

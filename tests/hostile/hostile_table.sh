@@ -2,7 +2,8 @@
 # The hostile inputs of make_inputs.sh against dtd2skm, skelmar --check and skelmar --check --xml.
 # Each run must end with the status and the message of its row, within the programs' own limits:
 # on a release build under an address-space limit of 1 GiB (ulimit -v), on a sanitizer build with
-# a peak resident size under 1.5 GiB (the sanitizers reserve address space of their own, and their
+# a peak resident size under 4.5 GiB (the sanitizers reserve address space of their own, keep
+# shadow memory and freed blocks, and the child stops at four times its resident limit; their
 # stack-overflow report owns SIGSEGV, so the two rows that overflow the parser's stack run on the
 # release build only). A generous timeout only catches a hang. No output of any run may hold the
 # canary's text, and no run may leave a file anywhere in the scratch tree.
@@ -46,7 +47,7 @@ run() {
   fi
   if grep -qF -- "$canary" "$scratch/out" "$scratch/err"; then echo "FAIL $what $row: the canary's text came out"; failed=1; fi
   rss=$(awk '{ print $2 }' "$scratch/stats")
-  if [ "$sanitized" = 1 ] && [ "${rss:-0}" -gt 1572864 ]; then echo "FAIL $what $row: peak resident size $rss KB"; failed=1; fi
+  if [ "$sanitized" = 1 ] && [ "${rss:-0}" -gt 4718592 ]; then echo "FAIL $what $row: peak resident size $rss KB"; failed=1; fi
   listing >"$scratch/after"
   cmp -s "$scratch/before" "$scratch/after" || { echo "FAIL $what $row: files changed:"; diff "$scratch/before" "$scratch/after"; failed=1; }
 }

@@ -26,7 +26,8 @@ for xml in "" --xml; do
     want="memo.skm: error: cannot check the XML DTD: cannot find the XML parser: the program's own folder cannot be told"
   fi
   [ "$status" = 1 ] || { echo "FAIL --check $xml without /proc: status $status, expected 1"; failed=1; }
-  printf '%s\n' "$want" | cmp -s - "$scratch/err" || { echo "FAIL --check $xml without /proc:"; cat "$scratch/err"; failed=1; }
+  # (A sanitizer build adds warnings of its own about the missing /proc.)
+  grep -qxF "$want" "$scratch/err" || { echo "FAIL --check $xml without /proc:"; cat "$scratch/err"; failed=1; }
   if grep -q PLANTED "$scratch/out" "$scratch/err"; then echo "FAIL --check $xml loaded the planted module"; failed=1; fi
 done
 exit $failed
