@@ -312,17 +312,6 @@ class dtd_handler : public ErrorCountEventHandler {
   bool in_document(const Location& location) const {
     return state_.document_id.empty() || storage_file(location) == state_.document_id;
   }
-  // The parser has built an entity's text whole before it tells of the declaration: a text over
-  // the cap ends the parse there.
-  void entityDecl(EntityDeclEvent* event) override {
-    const InternalEntity* internal = event->entity().asInternalEntity();
-    if (internal && internal->string().size() > longest_entity_text && state_.outcome->long_entity.empty()) {
-      state_.outcome->long_entity = to_plain(event->entity().name());
-      if (event->entity().declType() == Entity::parameterEntity) state_.outcome->long_entity.insert(0, "%");
-      cancel();
-    }
-    delete event;
-  }
   void sgmlDecl(SgmlDeclEvent* event) override {
     state_.syntax = event->prologSyntaxPointer();
     describe_sgml_declaration(*event);
@@ -690,6 +679,22 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
     model.unsupported.push_back("ranked elements");
 }
 
+// Whether every internal entity's text is within the cap; else the first one over it is named in
+// the outcome. (The parse itself is held by the child's memory limit: the cap is what a
+// description takes.)
+bool entity_texts_within_cap(const Dtd& dtd, reader_outcome& outcome) {
+  for (int parameter = 0; parameter < 2; parameter++) {
+    Dtd::ConstEntityIter iter(parameter ? dtd.parameterEntityIter() : dtd.generalEntityIter());
+    for (ConstPtr<Entity> entity = iter.next(); !entity.isNull(); entity = iter.next()) {
+      const InternalEntity* internal = entity->asInternalEntity();
+      if (!internal || internal->string().size() <= longest_entity_text) continue;
+      outcome.long_entity = (parameter ? "%" : "") + to_plain(entity->name());
+      return false;
+    }
+  }
+  return true;
+}
+
 // The parser front end with dtd2skm's passes: find out whether the file is a document, and read
 // the DTD from it, or from a prolog made up around it when it is a DTD file. The file is the
 // text held in memory, which the entity manager hands out for the empty system identifier: its
@@ -703,7 +708,6 @@ class dtd_app : public ParserApp {
 
   int processSysid(const StringC& sysid) override {
     stop_when_memory_runs_out();
-    options_.eventsWanted.addPrologMarkup();  // for the declaration events, which the cap on entity texts reads
     log_.rule = &outcome_.rule;
     install_entity_manager();
     install_catalogs();
@@ -869,6 +873,7 @@ class dtd_app : public ParserApp {
       for (const std::string& failure : log_.failures) message_text(failure);
       return 1;
     }
+    if (!handler.dtd().isNull() && !entity_texts_within_cap(*handler.dtd(), outcome_)) return 1;
     if (handler.errorCount() > 0 || outcome_.stopped()) return 1;
     if (handler.dtd().isNull() || !handler.saw_doctype()) {
       message_text("no document type declaration found in " + request_.file);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -19,11 +20,16 @@ std::string storage_limits_text() {
          " MiB of files read, " + std::to_string(longest_entity_text >> 20) + " Mi characters in one entity's text";
 }
 
+// Real paths are asked for the same files again and again (a catalog's answers, the files a
+// parse opens): each is looked up once in a run.
 std::string real_path_of(const std::string& path) {
+  static auto* known = new std::unordered_map<std::string, std::string>;  // lives until the process ends
+  const auto found = known->find(path);
+  if (found != known->end()) return found->second;
   char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return "";
-  std::string out(resolved);
+  std::string out(resolved ? resolved : "");
   std::free(resolved);
+  if (!out.empty()) known->emplace(path, out);
   return out;
 }
 
@@ -48,5 +54,8 @@ bool rule_allows(const access_rule& rule, const std::string& path, std::string& 
 
 void allow_catalog_answer(access_rule& rule, const std::string& path) {
   const std::string real = real_path_of(path);
-  if (!real.empty()) rule.files.push_back(real);
+  if (real.empty()) return;
+  for (const std::string& file : rule.files)
+    if (file == real) return;
+  rule.files.push_back(real);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <new>
 #include <pthread.h>
 #include <string>
@@ -87,6 +88,9 @@ long resident_kilobytes() {
   set_limit(RLIMIT_AS, memory_in_force());
 #endif
   set_limit(RLIMIT_CPU, cpu_in_force());
+  // The parse thread allocates from the main heap: an arena of its own would start empty and
+  // grow page by page, which costs a parse of DocBook a fifth of its time.
+  mallopt(M_ARENA_MAX, 1);
   pthread_attr_t attributes;
   pthread_t thread;
   if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, parse_stack_bytes) != 0 ||

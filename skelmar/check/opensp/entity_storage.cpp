@@ -20,6 +20,9 @@ namespace {
 
 MessageModule storage_module;
 
+// How much the entity manager asks of a storage object at a time (its own default is 1 KiB).
+constexpr size_t read_block = 64 * 1024;
+
 // The messages of the storage manager. Their numbers follow none of the library's own.
 const MessageType1 not_regular(MessageType::error, &storage_module, 9001,
                                "cannot read %1 as an entity: it is no regular file (a device, a pipe or a folder)");
@@ -88,6 +91,7 @@ class held_object : public StorageObject {
     at_ = 0;
     return 1;
   }
+  size_t getBlockSize() const override { return read_block; }
 
  private:
   const std::string& bytes_;
@@ -124,6 +128,7 @@ class file_object : public StorageObject {
     read_ = 0;
     return 1;
   }
+  size_t getBlockSize() const override { return read_block; }
 
  private:
   int fd_;
