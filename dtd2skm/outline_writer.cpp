@@ -160,12 +160,10 @@ class outline_writer {
     // skelmar closes the model with the parenthesis it opened; a model with its own occurrence
     // indicator therefore goes into a group of its own, which takes the same content.
     const content_token* group = &model;
-    if (model.occurrence) {
+    if (needs_group_of_its_own(element)) {
       open->wrapper.kind = content_token::group_token;
       open->wrapper.members.push_back(model);
       group = &open->wrapper;
-      write_note(element.name, "content model " + write_model(model) + " written as (" + write_model(model) +
-                                   "), the same content inside a group of its own");
     }
     flatten_members(*group, open->lines);
     note_long_model(element.name, open->lines);
@@ -193,6 +191,7 @@ class outline_writer {
 }  // namespace
 
 bool write_outline(const dtd_model& model, const std::string& root, std::string& out) {
+  note_wrapped_models(model);
   outline_writer writer(model, out);
   if (!writer.write_tree(root)) return false;
   for (const std::string& name : model.element_order)

@@ -26,6 +26,7 @@ constexpr const char* option_sets[] = {
     // --check is left out: it loads a parser module for every run.
     "--xml",    "--xml -X", "--xml -G",  "--xml -YM",        "--xml -NM",  "--xml -C",
     "--xml -P", "--xml -Q", "--xml -XV", "--xml -S'|'O'?'", "--tree",     "--tree -S'|'O'?'",
+    "--html",   "--html --xml",
 };
 
 // Each run happens in a folder of its own under /tmp, where skelmar also writes entity.ent (-G).

@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"
@@ -116,6 +117,10 @@ std::size_t extract_attr_value(std::string_view text, std::size_t from, std::str
   if (from < text.size() && text[from] == ' ') return skip_blanks(text, from);
   if (from < text.size() && text[from] == '(') return extract_paren(text, from, value);
   std::size_t rest = extract_attribute(text, from, value);
+  if (value.size() > 1 && value[0] == '%') {  // a parameter entity whose text is a declared value
+    if (value.back() != ';') value += ';';
+    return rest;
+  }
   if (!validate_lookup_table(attr_val_table, value))
     report(declared_value_unknown, stdout, "extract_attr_value:\n  Table: attr_val_table\n  Value: " + value + "\n", value);
   return rest;
@@ -142,6 +147,17 @@ std::size_t extract_name(const std::string& text, std::string& name) {
   std::size_t rest = skip_leading_blanks(text, end + 1);
   if (rest == text.size()) attr_state = header_state;
   return rest;
+}
+
+// A line in the first column begins an element's attribute list, or an attribute set, and ends
+// the set before it.
+void note_first_column_line() {
+  const std::size_t made = attributen ? attributen->position + 1 : 0;
+  note_attribute_list_line(made);
+  if (attr_elem_name.size() > 1 && attr_elem_name[0] == '%' && begin_attribute_set(attr_elem_name, line_source)) {
+    elem_known = true;  // no element: no report that the outline lacks it
+    known_elem_name = attr_elem_name;
+  }
 }
 
 void process_simple_attr(std::string_view rest, const std::string& elem_name) {
@@ -197,6 +213,7 @@ attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* s
 
 void load_attribute() {
   std::size_t rest = extract_name(in_buff, attr_elem_name);
+  if (!in_buff.empty() && in_buff[0] != ' ') note_first_column_line();
   if (attr_state == header_state) {
     attr_state = block_state;
     return;

@@ -8,6 +8,7 @@
 
 #include "diagnostics.h"
 #include "dtd/line_writer.h"
+#include "modular.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -22,10 +23,14 @@ void load_declaration() { declaration_lines.push_back(declaration_line{in_buff, 
 void write_declarations() {
   if (declaration_lines.empty()) return;
   put_text(fd_out, "\n                <!-- DECLARATIONS -->\n");
+  marked_sections sections;
   for (const declaration_line& line : declaration_lines) {
+    write_comments_before(line.source, sections, fd_out);
+    enter_switches(sections, switches_at(line.source), fd_out);
     mark_stream(fd_out, line.source);
     put_text(fd_out, line.text + "\n");
   }
+  leave_switches(sections, fd_out);
 }
 
 void reset_declarations() { declaration_lines.clear(); }

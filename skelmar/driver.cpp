@@ -11,6 +11,7 @@
 #include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "generators/html_reference.h"
 #include "places.h"
 #include "sections.h"
@@ -335,6 +336,11 @@ void reset_skelmar() {
   reset_dtd_writer();
   reset_minimization();
   reset_declarations();
+  reset_switches();
+  reset_comments();
+  reset_groups();
+  reset_attribute_sets();
+  reset_entity_names();
   reset_line_loop();
   reset_places();
   reset_long_options();

@@ -7,6 +7,7 @@
 #include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"
@@ -217,9 +218,11 @@ element_node* create_element(std::string_view text, std::int16_t level) {
   return record;
 }
 
-void link_element(element_node* record, std::size_t hash) {
-  elementn->next = record;
-  elementn = record;
+// Links record after tail, the last record of its list (the outline's, or the groups'), which
+// has none yet when tail is null.
+void link_element(element_node* record, std::size_t hash, element_node*& tail) {
+  if (tail) tail->next = record;
+  tail = record;
   index_element(record, hash);
 }
 
@@ -241,6 +244,10 @@ void load_element() {
     load_element0();
     return;
   }
+  load_element_line(elementn);
+}
+
+void load_element_line(element_node*& tail) {
   std::int16_t level = 0;
   const std::string_view text = std::string_view(in_buff).substr(calc_level(level));
   line_parens.clear();
@@ -251,25 +258,43 @@ void load_element() {
 
   const std::size_t hash = hash_of_name(name);
   prefetch_next_ename();
-  if (!element_index.find(name, hash)) {
+  element_node* first = element_index.find(name, hash);
+  if (!first) {
     element_node* record = create_element(text, level);
     if (validate_lookup_table(content_model_table, text)) record->kind = child_only_element;
-    link_element(record, hash);
+    link_element(record, hash, tail);
     return;
   }
   element_node* record = create_element(text, level);
   record->kind = child_only_element;
-  link_element(record, hash);
-  if (!quiet)
+  link_element(record, hash, tail);
+  if (first != element0 && defines_away(first, level)) {  // the element's model, given here
+    first->kind = child_only_element;
+    record->kind = ordinary_element;
+    element_index.replace(record, hash);
+    return;
+  }
+  if (!quiet && !names_group_line(name))  // a group is referred to as often as it is used
     report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
            name);
 }
 
+element_node* make_group_head(element_node*& tail) {
+  std::int16_t level = 0;
+  element_node* record = create_element(std::string_view(in_buff).substr(calc_level(level)), level);
+  record->kind = group_head_element;
+  if (tail) tail->next = record;
+  tail = record;
+  return record;
+}
+
 // Sets each element's after: the first record that follows its descendants, null for the last
 // ones. The model builder steps over the descendants of a child with it.
-void link_subtrees() {
+void link_subtrees() { link_subtrees_of(element0); }
+
+void link_subtrees_of(element_node* first) {
   std::vector<element_node*> open;
-  for (element_node* element = element0; element; element = element->next) {
+  for (element_node* element = first; element; element = element->next) {
     while (!open.empty() && open.back()->level >= element->level) {
       open.back()->after = element;
       open.pop_back();

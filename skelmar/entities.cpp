@@ -1,9 +1,12 @@
 // The entity section: declarations with quoted texts that may run over several lines.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "name_index.h"
 #include "record_store.h"
 #include "skelmar.h"
@@ -93,11 +96,21 @@ void link_entity(entity_node* record) {
 
 entity_node* lookup_entity(const std::string& name) { return entity_index.find(name); }
 
+void report_duplicate(const std::string& name) {
+  if (!quiet)
+    report(duplicate_entity, stderr, "Duplicate entity detected! Using first definition of " + name + "\n", name,
+           declaration_source);
+}
+
 void load_entity0() {
   std::string name;
   std::string text;
   std::int32_t type = 0;
   if (!read_declaration(name, text, type)) return;
+  if (names_group_or_set(name) && (!has_switches() || declared_again(name, declaration_source))) {
+    report_duplicate(name);
+    return;
+  }
   entity0 = entityn = create_entity(name, text, type);
   index_entity(entity0);
 }
@@ -113,13 +126,21 @@ void load_entity() {
   std::string text;
   std::int32_t type = 0;
   if (!read_declaration(name, text, type)) return;
-  if (!lookup_entity(name)) {
+  const bool earlier = lookup_entity(name) || names_group_or_set(name);
+  if (!earlier || (has_switches() && !declared_again(name, declaration_source))) {
     link_entity(create_entity(name, text, type));
     return;
   }
-  if (!quiet)
-    report(duplicate_entity, stderr, "Duplicate entity detected! Using first definition of " + name + "\n", name,
-           declaration_source);
+  report_duplicate(name);
+}
+
+// The offsets of the entity lines that declare name, in their order: more than one only where
+// switches set them apart.
+std::vector<std::size_t> entity_sources(std::string_view name) {
+  std::vector<std::size_t> sources;
+  for (const entity_node* entity = entity_index.find(name); entity; entity = entity->next)
+    if (entity->name == name) sources.push_back(entity->source);
+  return sources;
 }
 
 void reset_entities() {

@@ -53,6 +53,7 @@ constexpr std::int16_t attributes_section = 5;
 constexpr std::int16_t entities_section = 6;
 constexpr std::int16_t minimization_section = 7;
 constexpr std::int16_t declarations_section = 8;
+constexpr std::int16_t groups_section = 9;
 constexpr std::int16_t unknown_section = 255;
 
 void open_input();
@@ -65,6 +66,10 @@ void close_input();              // after a run that ended before the input was 
 const std::string_view* read_next_data_line();
 const std::string_view* read_next_line();
 std::string_view peek_next_line();  // the text of the line after in_buff, empty at the end
+// The text of the first line after in_buff that passed_over does not take, empty at the end.
+std::string_view peek_next_line_but(bool (*passed_over)(std::string_view line));
+bool has_groups_marker();  // a line of the file begins with <GROUPS>
+void visit_stored_lines(void (*visit)(std::string_view line));  // every stored line, in order
 unsigned long current_line_number();  // the physical line of in_buff's line, counted from 1
 std::int16_t set_rec_type();
 void reset_reader();
@@ -80,7 +85,12 @@ enum lookup_table : std::size_t {
 
 void reserve_elements(std::size_t lines);  // room for one record per stored line
 void load_element();
+// The element line in in_buff, linked after tail (the last record of its list; null for none).
+void load_element_line(element_node*& tail);
+// The record of in_buff's level-0 "%name" line of <GROUPS>, linked after tail, in no index.
+element_node* make_group_head(element_node*& tail);
 void link_subtrees();  // sets every record's after, once the outline is whole
+void link_subtrees_of(element_node* first);  // the same for the list that starts with first
 element_node* lookup_element(std::string_view name);
 int if_connector(char c);
 int validate_lookup_table(lookup_table table, std::string_view word);
@@ -101,6 +111,9 @@ void reset_attributes();
 // ---- entity declarations (entities.cpp) -------------------------------------------------------
 
 void load_entity();
+// The offsets of the entity lines that declare name, in their order: more than one only where
+// switches set them apart.
+std::vector<std::size_t> entity_sources(std::string_view name);
 void reset_entities();
 
 // ---- listings (listings.cpp) ------------------------------------------------------------------
@@ -136,7 +149,13 @@ const char* keyword_content(const std::string& model);
 // What the element declaration of the skeleton DTD gives as content for a model text: a content
 // keyword, or the model closed.
 std::string declared_content(const std::string& model);
+// The minimization field of the element's declaration: its own from <MINIMIZATION>, " - o " for
+// an element whose first child line is EMPTY, else the run's (" - - ", or " - o " with -M).
+const std::string& minimization_field(const element_node* element);
 void build_element_rec(element_node* element);
+// The skeleton DTD declares the element of this record (not a repeated name, keyword, group or
+// reference to one, nor a "%" element without -N).
+bool skeleton_declares(const element_node* element);
 void reset_content_models();
 
 // ---- skeleton DTD (dtd/dtd_writer.cpp, dtd/sgml_decl.cpp) -------------------------------------

@@ -2,6 +2,7 @@
 // minimization, each "-" or "O" in either letter case, over the run's own field (-M) and over
 // the field of an element whose content is EMPTY.
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "sections.h"
 #include "skelmar.h"
 
@@ -29,6 +31,8 @@ std::unordered_map<const element_node*, given_field> element_fields;  // by the 
 
 // The four fields, written like the run's own, by start-tag omission * 2 + end-tag omission.
 const std::string fields[] = {" - - ", " - o ", " o - ", " o o "};
+// The fields that a parameter entity gives, " %name; ", where no later field moves them.
+std::deque<std::string> entity_fields;
 
 constexpr int not_a_mark = -1;
 
@@ -62,6 +66,14 @@ std::vector<word> split_words(std::string_view line) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// The parameter entity that a word "%name" or "%name;" names; empty for any other word.
+std::string_view entity_of(std::string_view word) {
+  if (word.size() < 2 || word[0] != '%') return {};
+  word.remove_prefix(1);
+  if (word.back() == ';') word.remove_suffix(1);
+  return word.empty() || word.find(';') != std::string_view::npos ? std::string_view() : word;
+}
+
 // Whether the skeleton DTD declares the element of this record: keyword lines, #PCDATA and EMPTY
 // with marks, and "%" elements without -N get no declaration.
 bool is_declared(const element_node* element) {
@@ -76,10 +88,20 @@ const std::string* read_field(const minimization_line& each, word& name) {
   const std::vector<word> words = split_words(each.text);
   const unsigned long after_end = each.text.size() + 1;
   if (words.empty()) {
-    warn_at(each.line, after_end, "minimization line without an element name; line ignored");
+    queue_reading_warning(each.line, after_end, "minimization line without an element name; line ignored");
     return nullptr;
   }
   name = words[0];
+  if (words.size() > 1 && !entity_of(words[1].text).empty()) {  // the field of a parameter entity
+    if (words.size() > 2) {
+      queue_reading_warning(each.line, words[2].column,
+                            "text after the minimization " + quoted(words[1].text) + " of " + quoted(name.text) +
+                                "; line ignored");
+      return nullptr;
+    }
+    entity_fields.push_back(" %" + std::string(entity_of(words[1].text)) + "; ");
+    return &entity_fields.back();
+  }
   const std::string needs = quoted(name.text) +
                             " needs a start-tag and an end-tag minimization, each \"-\" or \"O\"; "
                             "line ignored";
@@ -87,20 +109,20 @@ const std::string* read_field(const minimization_line& each, word& name) {
   int marks[2] = {0, 0};
   for (std::size_t i = 0; i < 2; ++i) {
     if (words.size() < i + 2) {
-      warn_at(each.line, after_end, needs);
+      queue_reading_warning(each.line, after_end, needs);
       return nullptr;
     }
     const word& field = words[i + 1];
     marks[i] = omission_mark(field.text);
     if (marks[i] == not_a_mark) {
-      warn_at(each.line, field.column,
+      queue_reading_warning(each.line, field.column,
               std::string(tags[i]) + " minimization " + quoted(field.text) +
                   " is not \"-\" or \"O\"; line ignored");
       return nullptr;
     }
   }
   if (words.size() > 3) {
-    warn_at(each.line, words[3].column,
+    queue_reading_warning(each.line, words[3].column,
             "text after the end-tag minimization of " + quoted(name.text) + "; line ignored");
     return nullptr;
   }
@@ -120,18 +142,18 @@ void resolve_minimization() {
     if (!field) continue;
     const element_node* element = lookup_element(name.text);
     if (!element) {
-      warn_at(each.line, name.column,
+      queue_reading_warning(each.line, name.column,
               quoted(name.text) + " is not an element of the outline; line ignored");
       continue;
     }
     if (!is_declared(element)) {
-      warn_at(each.line, name.column,
+      queue_reading_warning(each.line, name.column,
               quoted(name.text) + " gets no element declaration; line ignored");
       continue;
     }
     auto [place, first] = element_fields.emplace(element, given_field{field, each.line});
     if (first) continue;
-    warn_at(each.line, name.column,
+    queue_reading_warning(each.line, name.column,
             quoted(name.text) + " was given a minimization on line " +
                 std::to_string(place->second.line) + "; this line replaces it");
     place->second = given_field{field, each.line};
@@ -150,5 +172,6 @@ const std::string* lookup_minimization(const element_node* element) {
 
 void reset_minimization() {
   minimization_lines.clear();
+  entity_fields.clear();
   element_fields.clear();
 }

@@ -58,6 +58,19 @@ class name_index {
     }
   }
 
+  // Puts record in the place of the record of its name, which is there.
+  void replace(record_type* record, std::size_t hash) {
+    if (slots.empty()) return;
+    for (std::size_t at = hash & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
+      slot& s = slots[at];
+      if (!s.record) return;
+      if (s.hash == hash && s.record->name == record->name) {
+        s.record = record;
+        return;
+      }
+    }
+  }
+
  private:
   struct slot {
     std::size_t hash;

@@ -145,7 +145,12 @@ void load_line0() {
 }
 
 // Appends the line that read_data_line found; its text stays in the description_text buffer.
+// Set when a line of the file begins with the marker of shared groups, which the element loader
+// wants to know of before it reads the outline.
+bool groups_marker = false;
+
 void load_line() {
+  if (data_line[0] == '<' && data_line.compare(0, 8, "<GROUPS>") == 0) groups_marker = true;
   line_node* node = create_line(data_line);
   node->line = physical_line;
   linen->next = node;
@@ -203,6 +208,18 @@ std::size_t line_end_at(std::size_t offset) {
 
 std::string_view peek_next_line() { return linen ? linen->text : std::string_view(); }
 
+bool has_groups_marker() { return groups_marker; }
+
+void visit_stored_lines(void (*visit)(std::string_view line)) {
+  for (const line_node* node = line0 ? line0->next : nullptr; node; node = node->next) visit(node->text);
+}
+
+std::string_view peek_next_line_but(bool (*passed_over)(std::string_view line)) {
+  for (const line_node* node = linen; node; node = node->next)
+    if (!passed_over(node->text)) return node->text;
+  return std::string_view();
+}
+
 unsigned long current_line_number() { return handed_out_line; }
 
 std::int16_t set_rec_type() {
@@ -211,6 +228,7 @@ std::int16_t set_rec_type() {
   if (in_buff.compare(0, 12, "<ATTRIBUTES>") == 0) return attributes_section;
   if (in_buff.compare(0, 14, "<MINIMIZATION>") == 0) return minimization_section;
   if (in_buff.compare(0, 14, "<DECLARATIONS>") == 0) return declarations_section;
+  if (in_buff.compare(0, 8, "<GROUPS>") == 0) return groups_section;
   return unknown_section;
 }
 
@@ -228,5 +246,6 @@ void reset_reader() {
   line_open = false;
   physical_line = handed_out_line = 0;
   description_read = false;
+  groups_marker = false;
   data_line = std::string_view();
 }

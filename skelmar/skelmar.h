@@ -18,6 +18,8 @@ constexpr std::int16_t ordinary_element = 0;
 // A line that repeats an earlier element name, or holds a content keyword: a child in its
 // parent's model, but no declaration or handler of its own.
 constexpr std::int16_t child_only_element = 3;
+// The level-0 line "%name" of a <GROUPS> section: a shared content group, no element at all.
+constexpr std::int16_t group_head_element = 4;
 
 struct element_node {  // one element-section line
   std::int16_t kind = ordinary_element;

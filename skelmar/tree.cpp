@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "modular.h"
 #include "functions.h"
 #include "places.h"
 #include "skelmar.h"
@@ -47,6 +48,7 @@ std::string line_marks(const element_node* element, const element_node* parent) 
 std::string describe(const element_node* element) {
   const unsigned long line = line_of(element->source);
   std::string text = element->name;
+  if (const std::string shared = describe_group_line(element, line_of); !shared.empty()) return shared;
   const element_node* first = lookup_element(element->name);
   if (element->kind == child_only_element && first && first != element && first->name == element->name)
     return text + "  -> line " + std::to_string(line_of(first->source)) + "  (line " + std::to_string(line) + ")";
@@ -59,8 +61,7 @@ void write_attributes_of(const element_node* element, const std::string& margin)
   if (element->kind == child_only_element) return;
   for (const attribute_node* attribute = lookup_elem_attribute(element->name, attribute0); attribute;
        attribute = lookup_elem_attribute(element->name, attribute->next))
-    put_text(stdout, margin + "@" + attribute->attr_name + " " + attribute->decl_value + " " +
-                         attribute->default_value + "\n");
+    put_text(stdout, margin + "@" + attribute_row_text(attribute) + "\n");
 }
 
 void write_subtree(const element_node* element, const std::string& margin, const tree_marks& marks) {
@@ -92,7 +93,7 @@ void run_tree() {
   }
   take_diagnostics_as_findings(nullptr);
   const tree_marks& marks = console_is_utf8() ? box_marks : ascii_marks;
-  for (const element_node* top = element0; top; top = top->after) {
+  for (const element_node* top : tree_tops()) {  // the outline's, and the groups in their places
     put_text(stdout, describe(top) + line_marks(top, nullptr) + "\n");
     write_attributes_of(top, "  ");
     write_subtree(top, "", marks);

@@ -5,8 +5,8 @@
 // and the description file after it. Each skelmar case whose input file is one of its files gives
 // the seed "<case>-NN" behind the set of its output type (NN its number), and a second one behind
 // the set that shares most option letters with its command line, when one shares any; both among
-// the sets with the same long options as the command line (of those the sets have: --xml and
-// --tree; the others, such as --check, count for nothing). Each example
+// the sets with the same long options as the command line (of those the sets have: --xml,
+// --tree and --html; the others, such as --check, count for nothing). Each example
 // gives "example_<name>-NN" behind every option set, so that no set is without seeds.
 //
 // dtdmerge (CORPUS_DIR/dtdmerge): a seed is the four-byte header of fuzz/dtdmerge_fuzz.cpp, the
@@ -45,10 +45,11 @@ const std::vector<std::string> skelmar_option_sets = {
     "-T'0'", "-T'30'", "-S''", "-O'+'NG",   "-ST'-4'", "-QE",   "-DCPMV",    "-KV",
     "--xml",    "--xml -X", "--xml -G",  "--xml -YM",        "--xml -NM",  "--xml -C",
     "--xml -P", "--xml -Q", "--xml -XV", "--xml -S'|'O'?'", "--tree",     "--tree -S'|'O'?'",
+    "--html",   "--html --xml",
 };
 
 // The long options that some option set has; a command line's other long options are left out.
-const std::set<std::string> fuzzed_long_options = {"--xml", "--tree"};
+const std::set<std::string> fuzzed_long_options = {"--xml", "--tree", "--html"};
 
 // The FS, RS and ORS choices of fuzz/dtdmerge_fuzz.cpp, in its order.
 const std::vector<std::string> fs_choices = {"",     "FS=,",  "FS=\\t",     "FS=",

@@ -12,6 +12,7 @@
 #include "check/check.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "skelmar.h"
 
@@ -147,9 +148,11 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
     ++number;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '<') {
+      // A switch line, or a comment for the DTD, is told by the run when it is wrong.
+      if (is_switch_line(line) || (!in_declarations && is_comment_line(line))) continue;
       const bool five = line.rfind("<ELEMENTS>", 0) == 0 || line.rfind("<ATTRIBUTES>", 0) == 0 ||
                         line.rfind("<ENTITIES>", 0) == 0 || line.rfind("<MINIMIZATION>", 0) == 0 ||
-                        line.rfind("<DECLARATIONS>", 0) == 0;
+                        line.rfind("<DECLARATIONS>", 0) == 0 || line.rfind("<GROUPS>", 0) == 0;
       if (!in_declarations || five) {
         marker = number;
         in_minimization = line.rfind("<MINIMIZATION>", 0) == 0;

@@ -35,6 +35,17 @@ void add_xml_dtd_findings(std::vector<finding>& findings);
 // The AWK programs of -W and -Z (awk_findings.cpp).
 void add_awk_findings(std::vector<finding>& findings);
 
+// ---- mistakes in the texts of groups and attribute sets (shared_texts.cpp) -----------------------
+
+// The SGML parser tells a mistake in a group's or a set's text where the text is used: each group
+// or set that an error is told at the line of a reference to is parsed again on its own, and
+// the errors it has of itself are told at the lines of its members or rows instead.
+void retell_shared_texts(std::vector<finding>& findings, const std::string& dtd);
+// The findings of the parser's messages about text, a DTD whose source map is map, in the words
+// of the check; subject names the document element's declaration (sgml_check.cpp).
+void add_probe_findings(std::vector<finding>& findings, const std::string& text, const source_map& map,
+                        const std::string& subject, std::size_t fallback);
+
 // ---- the description itself (description_warnings.cpp) -------------------------------------------
 
 // What is legal but probably not meant, once the description is read.

@@ -6,18 +6,19 @@
 
 #include "check/check.h"
 #include "functions.h"
+#include "modular.h"
 #include "sections.h"
 #include "skelmar.h"
 
 namespace {
 
 const std::string_view markers[] = {"<ELEMENTS>", "<ATTRIBUTES>", "<ENTITIES>", "<MINIMIZATION>",
-                                    "<DECLARATIONS>"};
+                                    "<DECLARATIONS>", "<GROUPS>"};
 
 bool is_marker(std::string_view text) {
   for (std::string_view marker : markers)
     if (text.substr(0, marker.size()) == marker) return true;
-  return false;
+  return is_switch_line(text);
 }
 
 // A line of <DECLARATIONS>, where a "<" begins text, not a marker.
@@ -31,21 +32,24 @@ void warn(std::vector<finding>& out, std::size_t source, const std::string& text
   add_finding(out, finding_warning, source, text);
 }
 
-// The element section's lines: odd indentation, an indented marker or comment.
+// The element section's lines (and those of <GROUPS>): odd indentation, an indented marker or comment.
+void warn_element_line(std::vector<finding>& out, const element_node* element) {
+  const std::size_t start = line_start_at(element->source);
+  const std::size_t blanks = element->source - start;
+  const std::string_view text = description_line_at(element->source).substr(blanks);
+  if (blanks % 2 == 1)
+    warn(out, element->source,
+         "indented by " + std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks") + ", an odd number: the line counts as level " +
+             std::to_string(element->level) + " (two blanks make one level)");
+  if (blanks > 0 && is_marker(text))
+    warn(out, element->source, "a section marker must start in the first column; indented, this line is an element");
+  if (!text.empty() && text[0] == ';')
+    warn(out, element->source, "a comment must start in the first column; indented, this line is an element named ';'");
+}
+
 void warn_element_lines(std::vector<finding>& out) {
-  for (const element_node* element = element0; element; element = element->next) {
-    const std::size_t start = line_start_at(element->source);
-    const std::size_t blanks = element->source - start;
-    const std::string_view text = description_line_at(element->source).substr(blanks);
-    if (blanks % 2 == 1)
-      warn(out, element->source,
-           "indented by " + std::to_string(blanks) + (blanks == 1 ? " blank" : " blanks") + ", an odd number: the line counts as level " +
-               std::to_string(element->level) + " (two blanks make one level)");
-    if (blanks > 0 && is_marker(text))
-      warn(out, element->source, "a section marker must start in the first column; indented, this line is an element");
-    if (!text.empty() && text[0] == ';')
-      warn(out, element->source, "a comment must start in the first column; indented, this line is an element named ';'");
-  }
+  for (const element_node* element = element0; element; element = element->next) warn_element_line(out, element);
+  for (const element_node* element = group0; element; element = element->next) warn_element_line(out, element);
 }
 
 // Marker lines that are none of the markers, and entity texts that ran over a marker line.

@@ -13,6 +13,7 @@
 
 #include "check/check.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -39,7 +40,7 @@ bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // ---- the lines of the file, by section -------------------------------------------------------------
 
-enum line_section { in_elements, in_attributes, in_entities, in_minimization, in_declarations, after_unknown };
+enum line_section { in_elements, in_attributes, in_entities, in_minimization, in_declarations, in_groups, after_unknown };
 
 struct data_line {
   std::size_t start;  // description offset
@@ -52,7 +53,7 @@ line_section section_of_marker(std::string_view line) {
   const std::pair<std::string_view, line_section> markers[] = {
       {"<ELEMENTS>", in_elements},         {"<ATTRIBUTES>", in_attributes},
       {"<ENTITIES>", in_entities},         {"<MINIMIZATION>", in_minimization},
-      {"<DECLARATIONS>", in_declarations},
+      {"<DECLARATIONS>", in_declarations}, {"<GROUPS>", in_groups},
   };
   for (const auto& [marker, section] : markers)
     if (line.substr(0, marker.size()) == marker) return section;
@@ -72,7 +73,10 @@ std::vector<data_line> data_lines() {
     next = next == std::string_view::npos ? text.size() : next + 1;
     const std::string_view line = text.substr(at, end - at);
     ++number;
-    if (!line.empty() && line[0] != ';') {
+    // Switch lines, and comments for the DTD, stand in no section and leave it as it is.
+    const bool between = !line.empty() && line[0] == '<' &&
+                         (is_switch_line(line) || (section != in_declarations && is_comment_line(line)));
+    if (!line.empty() && line[0] != ';' && !between) {
       lines.push_back(data_line{at, line, section, number});
       if (line[0] == '<' && !(section == in_declarations && section_of_marker(line) == after_unknown))
         section = section_of_marker(line);
@@ -154,18 +158,28 @@ std::string declared_name(std::string_view line) {
   return std::string(line.substr(at, end - at));
 }
 
+// The last line of a text continued over several lines, when it holds only a word and the closing
+// quote ("  wintitle   \""), blanks at most after it: that is how a long text ends, not an entity
+// line. An entity line that an open quote swallowed has text after that quote, its own text.
+bool is_closing_line(const data_line& line, std::size_t closing_quote) {
+  if (closing_quote < line.start || closing_quote - line.start >= line.text.size()) return false;
+  return line.text.find_first_not_of(' ', closing_quote - line.start + 1) == std::string_view::npos;
+}
+
 void add_swallowed_lines(std::vector<finding>& out, const std::vector<data_line>& lines) {
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
     if (!entity_text_closed(entity->text)) continue;  // told as a text never closed
     const unsigned long first = line_of(entity->text_source);
-    const std::size_t last_line = line_of(entity_text_end(entity));
+    const std::size_t closing_quote = entity_text_end(entity);
+    const std::size_t last_line = line_of(closing_quote);
     if (last_line == first) continue;
     std::vector<std::string> eaten;
     auto line = std::upper_bound(lines.begin(), lines.end(), first,
                                  [](unsigned long number, const data_line& each) { return number < each.number; });
     for (; line != lines.end() && line->number <= last_line; ++line) {
       const std::string name = declared_name(line->text);
-      if (!name.empty()) eaten.push_back(quoted(name));
+      if (name.empty() || (line->number == last_line && is_closing_line(*line, closing_quote))) continue;
+      eaten.push_back(quoted(name));
     }
     if (eaten.empty()) continue;
     std::string names;

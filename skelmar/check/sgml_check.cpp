@@ -12,6 +12,7 @@
 #include "check/check.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -342,5 +343,17 @@ void add_sgml_dtd_findings(std::vector<finding>& findings) {
   add_parser_findings(findings, parsed, messages, document_name, document_source);
   add_judged_apart_findings(findings, parsed, messages, document_name, document_source);
   add_unaccounted_words(findings, parsed.written);
+  if (has_groups() || has_attribute_sets()) retell_shared_texts(findings, parsed.text());
   drop_repeated_findings(findings);
+}
+
+void add_probe_findings(std::vector<finding>& findings, const std::string& text, const source_map& map,
+                        const std::string& subject, std::size_t fallback) {
+  parsed_dtd parsed;
+  parsed.written.dtd = text;
+  parsed.written.dtd_map = map;
+  std::vector<sgml_message> messages;
+  std::string problem;
+  if (!parse_dtd_text(text, messages, problem)) return;
+  add_parser_findings(findings, parsed, messages, subject, fallback);
 }

@@ -10,6 +10,7 @@
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "sections.h"
 #include "skelmar.h"
@@ -61,14 +62,6 @@ void trace_element(const element_node* element) {
   report(console_text, stdout, std::to_string(trace_count) + "\t" + std::to_string(element->level) + "\t" +
                        element->name + " \n");
   ++trace_count;
-}
-
-// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
-// first child line is EMPTY (it may omit its end tag), else the run's.
-const std::string& minimization_field(const element_node* element) {
-  if (const std::string* own = lookup_minimization(element)) return *own;
-  if (element->next && element->next->name == "EMPTY") return empty_minimization;
-  return minimization;
 }
 
 void append_next_elem(const element_node* child, std::string& model) {
@@ -166,6 +159,22 @@ const std::vector<model_child>& model_children() { return children; }
 std::string declared_content(const std::string& model) {
   if (const char* keyword = keyword_content(model)) return keyword;
   return std::string(without_connector(model)) + ")";
+}
+
+bool skeleton_declares(const element_node* element) {
+  if (element->kind == child_only_element || element->kind == group_head_element) return false;
+  if (element->name == "#PCDATA" || element->name == "EMPTY") return false;
+  if (starts_with_percent(element->name) && element->name != doctype_name && element != element0)
+    return entity_elements && !is_group_reference(element);
+  return true;
+}
+
+// The minimization field: the element's own from <MINIMIZATION>, else " - o " for an element whose
+// first child line is EMPTY (it may omit its end tag), else the run's.
+const std::string& minimization_field(const element_node* element) {
+  if (const std::string* own = lookup_minimization(element)) return *own;
+  if (element->next && element->next->name == "EMPTY") return empty_minimization;
+  return minimization;
 }
 
 void build_element_rec(element_node* element) {

@@ -47,7 +47,17 @@ void write_entity_declaration(line_writer& writer, const entity_declaration& ent
   put_piece(writer, entity.name);
   pad_field(writer, entity.name.size() + (entity.parameter ? 2 : 0), declared_name_width(), least_gap);
   mark_source(writer, entity.text_source);
-  put_piece(writer, entity.text);
+  if (!entity.text_marks) {
+    put_piece(writer, entity.text);
+  } else {
+    std::size_t at = 0;
+    for (const source_mark& mark : *entity.text_marks) {
+      put_piece(writer, entity.text.substr(at, mark.offset - at));
+      mark_source(writer, mark.source);
+      at = mark.offset;
+    }
+    put_piece(writer, entity.text.substr(at));
+  }
   put_piece(writer, " >\n");
   end_wrap(writer);
   write_declaration(writer, stream);
@@ -73,16 +83,25 @@ void write_attribute_row(attribute_lists& lists, line_writer& writer, const attr
   }
   lists.rows = true;
   start_declaration(writer);
+  put_attribute_row(writer, row);
+  write_declaration(writer, stream);
+}
+
+void put_attribute_row(line_writer& writer, const attribute_row& row) {
   mark_source(writer, row.row_source);
   put_blanks(writer, attribute_indent);
   if (row.name_source) mark_source(writer, *row.name_source);
+  if (row.value.empty()) {
+    put_piece(writer, row.name);
+    put_piece(writer, "\n");
+    return;
+  }
   put_field(writer, row.name, attribute_name_width(), least_gap);
   if (row.value_source) mark_source(writer, *row.value_source);
   put_field(writer, row.value, value_width, least_gap);
   if (row.default_source) mark_source(writer, *row.default_source);
   put_piece(writer, row.default_value);
   put_piece(writer, "\n");
-  write_declaration(writer, stream);
 }
 
 void end_attribute_lists(const attribute_lists& lists, std::FILE* stream) {

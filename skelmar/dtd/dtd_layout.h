@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "description_limits.h"
 #include "dtd/line_writer.h"
@@ -57,6 +58,9 @@ struct entity_declaration {
   std::size_t source;       // description offset of the declaration
   std::size_t text_source;  // description offset of its text
   mark_place mark;
+  // Where the pieces of a text made of several description lines came from: each mark's offset
+  // counts in text. Null: the whole text came from text_source.
+  const std::vector<source_mark>* text_marks = nullptr;
 };
 
 // The declaration in the name column, its lines ended after a blank, comma or bar that stands in
@@ -85,6 +89,10 @@ struct attribute_lists {     // the attribute-list declarations written so far
   bool open = false;         // an attribute-list declaration has been started
   bool rows = false;         // a row has been written
 };
+
+// A row of the attribute columns, with its line end, into writer. A row without a declared value
+// is a reference to an attribute set: its name alone.
+void put_attribute_row(line_writer& writer, const attribute_row& row);
 
 // One row of the attribute columns. A row of another element than the row before (at first: of
 // the empty name) ends the open attribute-list declaration and starts its own.

@@ -24,7 +24,7 @@ attribute_places place_attribute(const attribute_node* attribute) {
   attribute_places places{};
   places.name = find_on_line(attribute->source, attribute->attr_name);
   const std::size_t after_name = places.name - attribute->source + attribute->attr_name.size();
-  places.value = find_on_line(attribute->source, attribute->decl_value, after_name);
+  places.value = find_value_on_line(attribute, after_name);
   const std::size_t after_value = places.value - attribute->source + attribute->decl_value.size();
   places.default_value = find_on_line(attribute->source, attribute->default_value,
                                       places.value > places.name ? after_value : after_name);
@@ -50,13 +50,41 @@ void join_notation_group(std::string& declared, std::string& default_value, std:
 
 struct attribute_writer {
   attribute_lists lists;
+  switch_path switches = no_switches;  // of the attribute list open
   std::unordered_set<std::string> declared;  // element and attribute, as "element attribute"
   std::unordered_set<std::string> with_id;   // elements with an ID attribute
 };
 
+// The row begins an attribute list of its own (another element, or the same one under other
+// switches): the list before it is ended, and the new one's comments and switches come first.
+void begin_attribute_list(attribute_writer& writer, const attribute_node* attribute, const std::string& element) {
+  const std::size_t list = attribute_list_source(attribute);
+  const switch_path path = switches_at(list);
+  if (writer.lists.open && element == writer.lists.element && same_switch_chain(path, writer.switches)) return;
+  if (writer.lists.open) {
+    end_attribute_lists(writer.lists, fd_out);
+    writer.lists = attribute_lists{};
+  }
+  writer.switches = path;
+  write_comments_before(list, xml_sections, fd_out);
+  enter_switches(xml_sections, path, fd_out);
+}
+
 void write_attribute(attribute_writer& writer, const attribute_node* attribute) {
+  if (is_attribute_set_row(attribute)) return;  // declared in the entity part
   const attribute_places places = place_attribute(attribute);
   const std::string element = give_element_name(attribute->elem_name, attribute->source);
+  if (has_modular_forms()) begin_attribute_list(writer, attribute, element);
+  const std::string set = attribute_set_reference(attribute);
+  if (!set.empty()) {
+    const parameter_entity_entry* entry = find_parameter_entity(set);
+    const std::string reference = "%" + (entry ? entry->xml_name : set) + ";";
+    write_attribute_row(writer.lists, xml_declaration,
+                        attribute_row{element, reference, "", "", attribute->source, places.name, std::nullopt,
+                                      std::nullopt, std::nullopt},
+                        fd_out);
+    return;
+  }
   const std::string name = give_xml_name(attribute->attr_name, places.name);
   if (!writer.declared.insert(element + " " + name).second) {
     warn_xml(places.name, "the attribute " + name + " of " + element + " is declared already: left out");
@@ -65,7 +93,8 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
   std::string declared = attribute->decl_value, default_text = attribute->default_value;
   std::size_t default_place = places.default_value;
   join_notation_group(declared, default_text, default_place);
-  xml_value value = xml_declared_value(declared);
+  xml_value value = declared.size() > 1 && declared[0] == '%' ? xml_declared_reference(declared)
+                                                               : xml_declared_value(declared);
   if (value.text == "ID" && !writer.with_id.insert(element).second) {
     value.text = "NMTOKEN";
     value.finding = "XML allows one ID attribute for each element: " + name + " of " + element + " is declared NMTOKEN";
@@ -87,9 +116,13 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
 
 void write_xml_attributes() {
   write_attributes_banner(fd_out);
-  if (!attribute0) return;
+  if (!attribute0) {
+    write_trailing_comments(xml_sections, fd_out);
+    return;
+  }
   attribute_writer writer;
   for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
     write_attribute(writer, attribute);
   end_attribute_lists(writer.lists, fd_out);
+  write_trailing_comments(xml_sections, fd_out);
 }

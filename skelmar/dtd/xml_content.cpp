@@ -195,6 +195,7 @@ void resolve_reference(converter& c, particle& member, std::vector<particle>& ke
     return;
   }
   member.expansion = target.expansion;
+  member.shared_group = target.shared_group;
   if (!member.occurrence) {
     kept.push_back(std::move(member));
     return;
@@ -315,6 +316,55 @@ const particle& innermost(const particle& p) {
   }
 }
 
+// The references to groups of <GROUPS> among the members of p, in their order, as "%a; and %b;".
+std::string shared_group_references(const particle& p) {
+  std::vector<std::string> names;
+  for (const particle& member : p.members)
+    if (member.kind == particle_kind::reference && member.shared_group &&
+        std::find(names.begin(), names.end(), "%" + member.name + ";") == names.end())
+      names.push_back("%" + member.name + ";");
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+// The tokens that p stands for, references followed into their groups.
+void flat_tokens(const particle& p, std::vector<const particle*>& tokens) {
+  if (p.kind == particle_kind::reference && p.expansion) {
+    flat_tokens(*p.expansion, tokens);
+    return;
+  }
+  if (p.kind == particle_kind::group) {
+    for (const particle& member : p.members) flat_tokens(member, tokens);
+    return;
+  }
+  tokens.push_back(&p);
+}
+
+// A starred choice that refers to groups of <GROUPS> is XML's (#PCDATA|a|b)* as it stands when its
+// tokens, the groups' read in, begin with #PCDATA and name each element once: then the model keeps
+// the references. kept is that text.
+bool keeps_shared_groups(const particle& core, std::string& kept) {
+  if (core.kind != particle_kind::group || core.occurrence != '*' || shared_group_references(core).empty()) return false;
+  std::vector<const particle*> tokens;
+  flat_tokens(core, tokens);
+  if (tokens.empty() || tokens[0]->kind != particle_kind::pcdata) return false;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i]->kind != particle_kind::name) return false;
+    for (std::size_t j = 1; j < i; ++j)
+      if (tokens[j]->name == tokens[i]->name) return false;
+  }
+  kept = "(";
+  for (std::size_t i = 0; i < core.members.size(); ++i) {
+    const particle& member = core.members[i];
+    if (member.occurrence) return false;
+    kept += (i ? "|" : "") + write_particle(member);
+  }
+  kept += ")*";
+  return true;
+}
+
 // The two mixed forms of XML; the model is rewritten into the wider one unless it already says
 // what one of them says.
 void write_mixed(converter& c, particle& root, xml_content& out) {
@@ -322,12 +372,23 @@ void write_mixed(converter& c, particle& root, xml_content& out) {
   const bool starred = core.occurrence == '*' && is_flat_choice(core, false);
   const bool plain = !core.occurrence && is_flat_choice(core, false);
   particle mixed = repeated_choice(root, true);
+  std::string kept;
+  if (starred && keeps_shared_groups(core, kept)) {
+    out.text = kept;
+    out.model = std::move(mixed);
+    return;
+  }
+  const std::string groups = shared_group_references(core.kind == particle_kind::group ? core : root);
+  const std::string in_place = groups.empty() ? "" : ", with the elements of " + groups + " in their place";
   if (plain && mixed.members.size() == 1) {
     mixed.occurrence = 0;
   } else if (!starred) {
     if (mixed.members.size() == 1) mixed.occurrence = 0;
     note(c.findings, whole_model, "XML allows #PCDATA only in (#PCDATA) or (#PCDATA|a|b)*: the content of " +
-                                      c.owner + " is written as " + write_particle(mixed));
+                                      c.owner + " is written as " + write_particle(mixed) + in_place);
+  } else if (!groups.empty()) {
+    note(c.findings, whole_model, "XML allows #PCDATA only first in (#PCDATA|a|b)*: the content of " + c.owner +
+                                      " is written as " + write_particle(mixed) + in_place);
   }
   out.text = write_particle(mixed);
   out.model = std::move(mixed);

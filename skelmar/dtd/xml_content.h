@@ -22,6 +22,7 @@ struct particle {  // one token or group of a content model
   bool mixed_connectors = false;  // group: more than one kind of connector was written in it
   std::vector<particle> members;  // group
   const particle* expansion = nullptr;  // reference: the group the entity stands for, if known
+  bool shared_group = false;  // reference: to a group of <GROUPS>, which the model keeps where it can
   std::size_t at = 0;    // offset in the model text where the token or group begins
   std::size_t end = 0;   // offset in the model text after it
 };
@@ -38,6 +39,7 @@ struct model_finding {
 struct reference_target {
   bool declared = false;               // false: no entity of that name will be declared
   bool recursive = false;              // not declared because its own model refers to it
+  bool shared_group = false;           // a group of <GROUPS>, which a model keeps where XML lets it
   const particle* expansion = nullptr;  // its model group; null when its text is none
 };
 

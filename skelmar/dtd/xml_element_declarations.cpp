@@ -47,6 +47,16 @@ void write_element_declaration(const element_node* element) {
 
 void write_xml_elements() {
   write_elements_banner(fd_out, false);
-  for (const element_node* element = element0; element; element = element->next)
-    if (is_xml_element(element)) write_element_declaration(element);
+  if (!has_modular_forms()) {
+    for (const element_node* element = element0; element; element = element->next)
+      if (is_xml_element(element)) write_element_declaration(element);
+    return;
+  }
+  for (const element_node* element : element_lines_in_order()) {
+    if (!is_xml_element(element)) continue;
+    write_comments_before(element->source, xml_sections, fd_out);
+    enter_switches(xml_sections, switches_at(element->source), fd_out);
+    write_element_declaration(element);
+  }
+  leave_switches(xml_sections, fd_out);
 }

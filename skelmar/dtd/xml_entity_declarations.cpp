@@ -16,17 +16,19 @@ namespace {
 // General entities that an attribute default may refer to: declared, with no "<" in their text.
 std::unordered_set<std::string> general_entities;
 
+bool is_declared_parameter_entity(std::string_view name) {
+  const parameter_entity_entry* entry = find_parameter_entity(std::string(name));
+  return entry && entry->declared;
+}
+
+}  // namespace
+
 // source and value_source: where the declaration and its text come from in the description. The
 // XML name may differ from the description's, so the mark covers the whole declaration.
 void put_entity_declaration(bool parameter, const std::string& name, const std::string& value, std::size_t source,
                             std::size_t value_source) {
   const entity_declaration entity{parameter, name, value, source, value_source, mark_place::keyword};
   write_entity_declaration(xml_declaration, entity, fd_out);
-}
-
-bool is_declared_parameter_entity(std::string_view name) {
-  const parameter_entity_entry* entry = find_parameter_entity(std::string(name));
-  return entry && entry->declared;
 }
 
 void write_entity(const entity_node* entity, const std::string& xml_name) {
@@ -49,13 +51,15 @@ std::vector<std::string> literal_references(std::string_view text) {
   return names;
 }
 
-void write_parameter_entity(parameter_entity_entry& entry);
+namespace {
 
 // Declares first the parameter entities that text refers to, so that each is declared before use.
 void write_references(const std::vector<std::string>& names) {
   for (const std::string& name : names)
     if (parameter_entity_entry* entry = find_parameter_entity(name)) write_parameter_entity(*entry);
 }
+
+}  // namespace
 
 void write_parameter_entity(parameter_entity_entry& entry) {
   if (entry.written) return;
@@ -74,10 +78,18 @@ void write_parameter_entity(parameter_entity_entry& entry) {
   entry.declared = true;
 }
 
-}  // namespace
-
 void write_xml_entity_declarations() {
   if (element0) write_entities_banner(fd_out);
+  if (has_modular_forms())
+    write_xml_modular_entities();
+  else
+    write_xml_entity_lines();
+  write_declarations();
+  // The general entities that <DECLARATIONS> declares may stand in the defaults that follow.
+  for (const std::string& name : declared_general_entities()) general_entities.insert(name);
+}
+
+void write_xml_entity_lines() {
   for (const std::string& name : percent_entities())
     if (parameter_entity_named(name).element) write_parameter_entity(parameter_entity_named(name));
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
@@ -94,9 +106,6 @@ void write_xml_entity_declarations() {
     warn_xml(entity->source, "the parameter entity %" + entity->name + "; is declared by the element " +
                                  entry.element->name + ": this declaration is left out");
   }
-  write_declarations();
-  // The general entities that <DECLARATIONS> declares may stand in the defaults that follow.
-  for (const std::string& name : declared_general_entities()) general_entities.insert(name);
 }
 
 bool is_default_entity(std::string_view name) { return general_entities.count(std::string(name)) > 0; }

@@ -37,7 +37,7 @@ std::size_t model_source(std::size_t at, const std::vector<model_child>& childre
 bool starts_with_percent(const std::string& name) { return !name.empty() && name[0] == '%'; }
 
 bool is_xml_element(const element_node* element) {
-  if (element->kind == child_only_element) return false;
+  if (element->kind == child_only_element || element->kind == group_head_element) return false;
   if (element->name == "#PCDATA" || element->name == "EMPTY") return false;
   return !starts_with_percent(element->name);
 }
@@ -71,6 +71,14 @@ std::string give_entity_name(const std::string& name, std::size_t source) {
 }
 
 void give_element_names() {
+  if (has_groups()) {  // the elements of the groups' members in their places
+    const std::vector<element_node*> lines = element_lines_in_order();
+    element_names.reserve(lines.size());
+    given_names.reserve(lines.size());
+    for (const element_node* element : lines)
+      if (is_xml_element(element)) give_element_name(element->name, name_source(element));
+    return;
+  }
   // Room for every name at once: growing the tables name by name rehashes them many times over.
   std::size_t elements = 0;
   for (const element_node* element = element0; element; element = element->next) ++elements;

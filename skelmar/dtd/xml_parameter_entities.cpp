@@ -69,13 +69,14 @@ reference_target resolve_reference(const std::string& name) {
   auto found = parameter_entities.find(name);
   if (found == parameter_entities.end()) return target;
   parameter_entity_entry& entry = found->second;
-  if (entry.element) {
+  if (entry.element || entry.group) {
     if (entry.state == pe_converting) {
       target.recursive = true;
       return target;
     }
-    if (entry.state == pe_waiting) convert_percent_element(entry);
-    target.declared = entry.is_model;
+    if (entry.state == pe_waiting) entry.group ? convert_group(entry) : convert_percent_element(entry);
+    target.declared = entry.is_model || entry.group;
+    target.shared_group = entry.group != nullptr;
     target.expansion = entry.is_model ? &entry.content.model : nullptr;
     return target;
   }
@@ -87,6 +88,7 @@ reference_target resolve_reference(const std::string& name) {
 void collect_parameter_entities() {
   for (const element_node* element = element0; element; element = element->next) {
     if (!starts_with_percent(element->name) || element->kind == child_only_element) continue;
+    if (is_group_reference(element)) continue;  // the group declares the entity
     const std::string name = entity_name_of(element->name);
     if (parameter_entities.count(name)) continue;
     parameter_entity_entry& entry = parameter_entities[name];
@@ -98,6 +100,7 @@ void collect_parameter_entities() {
     if (entity->type != parameter_entity) continue;
     auto found = parameter_entities.find(entity->name);
     if (found != parameter_entities.end()) {
+      if (found->second.entity) continue;  // declared again under other switches: the first stays
       if (has_children(found->second.element)) continue;  // left out when it is written
       parameter_entities.erase(found);
     }
@@ -113,6 +116,7 @@ void collect_parameter_entities() {
   }
   for (auto& [name, entry] : parameter_entities)
     if (entry.entity) read_entity_model(entry);
+  if (has_groups() || has_attribute_sets()) collect_groups_and_sets();
 }
 
 parameter_entity_entry& parameter_entity_named(const std::string& name) { return parameter_entities[name]; }

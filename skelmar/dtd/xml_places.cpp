@@ -41,3 +41,12 @@ std::size_t find_on_line(std::size_t source, std::string_view text, std::size_t 
 }
 
 void reset_xml_places() { warnings.clear(); }
+
+std::size_t find_value_on_line(const attribute_node* attribute, std::size_t from) {
+  const std::string& value = attribute->decl_value;
+  std::size_t at = find_on_line(attribute->source, value, from);
+  // A reference written "%name" on the line is "%name;" in the record.
+  if (value.size() > 1 && value[0] == '%' && value.back() == ';' && at == std::min(attribute->source + from, line_end(attribute->source)))
+    at = find_on_line(attribute->source, std::string_view(value).substr(0, value.size() - 1), from);
+  return at;
+}

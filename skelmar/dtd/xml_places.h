@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct attribute_node;
+
 void warn_xml(std::size_t source, std::string text);  // at the description offset source
 void warn_xml_line(unsigned long line, unsigned long column, std::string text);  // both from 1
 // In line order, and within a line in column order; then the list is empty again.
@@ -19,6 +21,9 @@ std::size_t line_end(std::size_t source);
 // The place of text on the line that starts at source, searched from offset from on; the place
 // of from when the line does not hold it.
 std::size_t find_on_line(std::size_t source, std::string_view text, std::size_t from = 0);
+
+// The place of an attribute's declared value on its line, searched from offset from on.
+std::size_t find_value_on_line(const attribute_node* attribute, std::size_t from);
 
 void reset_xml_places();
 

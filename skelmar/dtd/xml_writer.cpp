@@ -47,6 +47,7 @@ void write_xml_header() {
   if (!root.empty() && fits_comment(root) && is_plain_file_name(file))
     note = "     A document names it with <!DOCTYPE " + root + " SYSTEM \"" + file + "\">\n";
   write_caution_comment(fd_out, "XML DTD", note);
+  write_head_comments(fd_out);
 }
 
 void warn_about_minimization() {
@@ -66,6 +67,7 @@ void prepare_xml_names() {
 void write_xml_dtd() {
   warn_about_minimization();
   prepare_xml_names();
+  if (has_comments()) attach_comments(xml_declaring_sources());
   write_xml_header();
   write_xml_entity_declarations();
   write_xml_elements();
@@ -75,7 +77,12 @@ void write_xml_dtd() {
 
 void write_xml_entities() {
   prepare_xml_names();
+  if (has_comments()) {
+    attach_comments(xml_declaring_sources());
+    write_head_comments(fd_out);
+  }
   write_xml_entity_declarations();
+  write_trailing_comments(xml_sections, fd_out);
   print_xml_warnings();
 }
 
@@ -85,5 +92,6 @@ void reset_xml_writer() {
   reset_xml_names();
   reset_parameter_entities();
   reset_entity_declarations();
+  reset_xml_modular();
   xml_model_names = model_names{};
 }

@@ -12,8 +12,10 @@
 #include "dtd/line_writer.h"
 #include "dtd/xml_content.h"
 #include "diagnostics.h"
+#include "dtd/xml_values.h"
 #include "dtd/xml_watch.h"
 #include "functions.h"
+#include "modular.h"
 #include "places.h"
 #include "skelmar.h"
 
@@ -52,6 +54,8 @@ enum pe_state { pe_waiting, pe_converting, pe_converted };
 struct parameter_entity_entry {
   const element_node* element = nullptr;  // the "%" element whose model it declares, or null
   const entity_node* entity = nullptr;    // the declaration of the entity section, or null
+  const element_node* group = nullptr;    // the head of the group of <GROUPS> that declares it, or null
+  bool attribute_set = false;             // an attribute set of <ATTRIBUTES> declares it
   std::string xml_name;
   pe_state state = pe_waiting;
   xml_content content;  // of a "%" element: its group; of an entity: its text read as a model
@@ -72,9 +76,36 @@ void convert_percent_element(parameter_entity_entry& entry);
 reference_target resolve_reference(const std::string& name);  // for the model converter
 void reset_parameter_entities();
 
+// ---- groups, attribute sets, switches and comments (xml_modular.cpp) --------------------------
+
+// The XML DTD has groups, attribute sets, switches or comments to write.
+bool has_modular_forms();
+// After collect_parameter_entities: the entries of the groups and the attribute sets, for the
+// declarations that are in effect where switches give a name more than one.
+void collect_groups_and_sets();
+void convert_group(parameter_entity_entry& entry);  // the group's members read as a model
+// The entity part with groups, sets, switches and comments: each declaration in the order of the
+// description, moved up before the first that refers to it.
+void write_xml_modular_entities();
+// A declared value "%name;": the reference where the entity's text is a declared value of XML.
+xml_value xml_declared_reference(const std::string& value);
+// The lines that make declarations of the XML DTD, for the comments to go with.
+std::vector<std::size_t> xml_declaring_sources();
+extern marked_sections xml_sections;  // the marked sections open in the part being written
+void reset_xml_modular();
+
 // ---- entity declarations (xml_entity_declarations.cpp) ----------------------------------------
 
 void write_xml_entity_declarations();
+// The "%" elements' parameter entities, then the entity section's: the entity part without groups,
+// sets, switches or comments.
+void write_xml_entity_lines();
+// An entity declaration in the columns, marked as a whole at source, its text at value_source.
+void put_entity_declaration(bool parameter, const std::string& name, const std::string& value, std::size_t source,
+                            std::size_t value_source);
+void write_entity(const entity_node* entity, const std::string& xml_name);  // its text made XML
+void write_parameter_entity(parameter_entity_entry& entry);  // each one once, what it refers to first
+std::vector<std::string> literal_references(std::string_view text);  // the "%name;" of a literal
 // A general entity that an attribute default may refer to: declared, with no "<" in its text.
 bool is_default_entity(std::string_view name);
 void reset_entity_declarations();

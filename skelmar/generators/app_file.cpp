@@ -5,6 +5,7 @@
 
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "skelmar.h"
 
 namespace {
@@ -54,8 +55,20 @@ void write_app_header() {
 
 void write_app_vars() {
   write_app_line("\n(        Variables for the elements. )\n");
-  for (const element_node* element = element0; element; element = element->next)
+  for_each_element_line([](const element_node* element) {
     if (element->kind != child_only_element) write_element_var(element);
+  });
+}
+
+// A row that refers to an attribute set stands for the set's attributes, under its element.
+void write_attrib_vars_of(const attribute_node* attribute) {
+  if (is_attribute_set_row(attribute)) return;
+  if (attribute_set_reference(attribute).empty()) {
+    write_attrib_v(attribute);
+    return;
+  }
+  for (const attribute_node* each : expand_attribute_sets({attribute}))
+    write_app_line("256 string " + attribute->elem_name + "." + each->attr_name + "\n");
 }
 
 void write_attrib_vars() {
@@ -63,16 +76,16 @@ void write_attrib_vars() {
   if (!attribute0) return;
   put_text(stdout, "\n");  // one empty line on the console, not in the file
   for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
-    write_attrib_v(attribute);
+    write_attrib_vars_of(attribute);
 }
 
 void write_app_defs() {
   write_app_line("\n(        Starting processing for the elements. )\n");
-  for (const element_node* element = element0; element; element = element->next) {
-    if (element->kind == child_only_element) continue;
+  for_each_element_line([](const element_node* element) {
+    if (element->kind == child_only_element) return;
     write_start_def(element);
     write_end_def(element);
-  }
+  });
 }
 
 }  // namespace

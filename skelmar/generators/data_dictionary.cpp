@@ -5,6 +5,7 @@
 
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "skelmar.h"
 
 namespace {
@@ -33,13 +34,12 @@ std::string build_dd_model(const element_node* element) {
 }
 
 void write_dd_attribs(const element_node* element) {
-  attribute_node* attribute = lookup_elem_attribute(element->name, attribute0);
-  if (!attribute) {
-    write_dd_field("ATTRIB", "N/A");
-    return;
-  }
-  for (; attribute; attribute = lookup_elem_attribute(element->name, attribute->next))
+  bool any = false;
+  for_each_attribute_of(element->name, [&](const attribute_node* attribute) {
     write_dd_field("ATTRIB", attribute->attr_name);
+    any = true;
+  });
+  if (!any) write_dd_field("ATTRIB", "N/A");
 }
 
 void write_dd_entry(const element_node* element) {
@@ -59,8 +59,9 @@ void write_dd_entry(const element_node* element) {
 // Every element line gets an entry, repeated ones included, except the content keywords
 // (#PCDATA, CDATA, RCDATA, ANY, EMPTY, or an empty name), which show up in their parent's model.
 void write_dd_elements() {
-  for (const element_node* element = element0; element; element = element->next)
+  for_each_element_line([](const element_node* element) {
     if (!validate_lookup_table(content_model_table, element->name)) write_dd_entry(element);
+  });
 }
 
 }  // namespace

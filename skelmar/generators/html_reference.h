@@ -1,7 +1,7 @@
 // The HTML reference of the document type (--html): one self-contained page with a section per
 // element, its content model drawn as an SVG diagram, the outline as a tree, an index and a search.
-// html_reference.cpp writes the page, html_diagram.cpp draws the diagrams, html_assets.cpp holds
-// the style sheet and the script.
+// html_reference.cpp writes the page through the steps that generators/html_page.h declares,
+// html_diagram.cpp draws the diagrams, html_assets.cpp holds the style sheet and the script.
 #ifndef HTML_REFERENCE_H
 #define HTML_REFERENCE_H
 

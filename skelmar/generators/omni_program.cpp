@@ -2,9 +2,11 @@
 // start tag with a conditional block per attribute, the content and the end tag. The percent
 // sequences in the OUTPUT strings are the target language's own format items, written as they are.
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "functions.h"
+#include "modular.h"
 #include "skelmar.h"
 
 namespace {
@@ -26,14 +28,15 @@ void write_omni_rec(const element_node* element) {
   put_text(fd_out, ";\tPROCESS ELEMENT " + element->name + "\n");
   put_text(fd_out, "; \n");
   put_text(fd_out, "ELEMENT " + element->name + "\n");
-  attribute_node* attribute = lookup_elem_attribute(element->name, attribute0);
-  if (!attribute) {
+  std::vector<const attribute_node*> attributes;
+  for_each_attribute_of(element->name, [&](const attribute_node* attribute) { attributes.push_back(attribute); });
+  if (attributes.empty()) {
     put_text(fd_out, "\tOUTPUT \"<%q>%sc</%q>%n\"\n");
     put_text(fd_out, "; \n");
     return;
   }
   put_text(fd_out, "\tOUTPUT \"<%q\"\n");
-  for (; attribute; attribute = lookup_elem_attribute(element->name, attribute->next)) {
+  for (const attribute_node* attribute : attributes) {
     put_text(fd_out, "\tDO WHEN ATTRIBUTE " + attribute->attr_name + " IS SPECIFIED\n");
     om_write_output_line(attribute);
     put_text(fd_out, "\tDONE\n");
@@ -47,7 +50,8 @@ void write_omni_rec(const element_node* element) {
 void write_omni_program() {
   if (!element0) return;  // no element: the program file stays empty
   init_omni_program();
-  for (const element_node* element = element0; element; element = element->next)
+  for_each_element_line([](const element_node* element) {
     if (element->kind != child_only_element) write_omni_rec(element);
+  });
   put_text(fd_out, "; \n");
 }

@@ -146,6 +146,12 @@ const mistake mistakes[] = {
      "3:4: warning: the quoted text of entity 'co' is not closed on its line: it runs on to line 4 and takes in the "
      "entity line of 'tm' as its text, up to the next \" (its closing quote is missing)\n", 0},
     {"a text over two lines", {}, "book\n<ENTITIES>\nco \"Acme\n Ltd\"\n", "", 0},
+    {"texts whose last line holds one word before the closing quote", {}, "book\n<ENTITIES>\n"
+     "%inline \"em |\n          strong   \"\n%parts \"(a,\n b)*) \"  \nco 'Acme\n Ltd'\n", "", 0},
+    {"a quote that swallows an entity line ending in its own quote", {}, "book\n<ENTITIES>\nco \"Acme Ltd\n"
+     "tm \"TM\"\n",
+     "3:4: warning: the quoted text of entity 'co' is not closed on its line: it runs on to line 4 and takes in the "
+     "entity line of 'tm' as its text, up to the next \" (its closing quote is missing)\n", 0},
     {"a name given again with children", {}, "book\n  appendix\n    list\n      item\n  glossary\n    list\n"
      "      entry+\n",
      "6:5: warning: element 'list' is given again with children (first at line 3): an element is declared once, so "

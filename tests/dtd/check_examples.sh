@@ -137,5 +137,26 @@ check notes examples/notes-doc.sgm -C
 check notes examples/notes-doc.sgm -M
 check_rejected notes notes.title-end-omitted.sgm
 
+# The slices of HTML 4.01 and DocBook 4.5, built with groups, attribute sets, switches and
+# comments: their documents are valid; with the sidebar module switched off in the description,
+# DocBook's document, which holds a sidebar, is rejected.
+check web examples/web-doc.sgm -Q -T/13/
+check docbook examples/docbook-doc.sgm -Q -T/20/
+sed 's/^%sidebar.module "INCLUDE"$/%sidebar.module "IGNORE"/' "$examples/docbook.skm" >"$work/nosidebar.skm"
+checks=$((checks + 1))
+what="skelmar nosidebar.skm (the module switched off) + docbook-doc.sgm (to be rejected)"
+if (cd "$work" && "$skelmar" -Q -T/20/ nosidebar.skm out.dtd >skelmar.log 2>&1); then
+  cat "$work/out.dtd" "$examples/docbook-doc.sgm" >"$work/doc.sgm"
+  if (cd "$work" && LC_ALL=C onsgmls -s doc.sgm 2>&1 | grep -q ':E: element "SIDEBAR" undefined'); then
+    echo "ok:   $what"
+  else
+    echo "FAIL: $what: onsgmls does not reject the sidebar"
+    failures=$((failures + 1))
+  fi
+else
+  echo "FAIL: $what: skelmar failed"
+  failures=$((failures + 1))
+fi
+
 echo "$checks checks, $failures failed"
 [ "$failures" -eq 0 ]

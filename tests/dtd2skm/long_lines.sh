@@ -1,8 +1,9 @@
 #!/bin/sh
 # Texts longer than a line that skelmar's reader takes whole (4095 characters): dtd2skm continues
 # a text of <ENTITIES> on further lines, even one without a blank, and breaks a long declaration
-# of <DECLARATIONS> at its blanks, so that skelmar reads the same texts back; a declaration that
-# has no place to break gets a note. For an SGML DTD the round trip is judged by dtd_compare,
+# of <DECLARATIONS> at its blanks, so that skelmar reads the same texts back, and skelmar --check
+# has nothing to say about the lines so broken; a declaration that has no place to break gets a
+# note. For an SGML DTD the round trip is judged by dtd_compare,
 # for an XML DTD by xml_dtd_dump.
 #   long_lines.sh DTD2SKM SKELMAR DTD_COMPARE XML_DTD_DUMP
 set -u
@@ -29,6 +30,8 @@ printf '<!DOCTYPE doc [\n<!ELEMENT doc - - (#PCDATA)>\n<!ENTITY solid "%s">\n<!E
 [ -s sgml.err ] && { cat sgml.err; fail "dtd2skm has notes on long.sgm"; }
 [ "$(longest_line sgml.skm)" -lt 4095 ] || fail "a line of the SGML description reaches 4095 characters"
 "$skelmar" -Q '-T/8/' sgml.skm sgml.dtd >/dev/null 2>skelmar.err || { cat skelmar.err; fail "skelmar failed"; }
+"$skelmar" -Q '-T/8/' --check sgml.skm >/dev/null 2>check.err && [ ! -s check.err ] ||
+  { cut -c1-200 check.err; fail "skelmar --check has findings on the SGML description"; }
 "$compare" --entities long.sgm sgml.dtd >compare.out 2>&1 || { cat compare.out; fail "the SGML DTDs differ"; }
 
 # XML: the same, and the commas, which no blank breaks.
@@ -40,6 +43,8 @@ cmp -s note xml.err || { diff note xml.err; fail "dtd2skm's notes on long.dtd di
 grep -v '^<!ENTITY commas ' xml.skm >xml-rest.skm
 [ "$(longest_line xml-rest.skm)" -lt 4095 ] || fail "a line of the XML description reaches 4095 characters"
 "$skelmar" -Q '-T/8/' --xml xml.skm xml.dtd >/dev/null 2>skelmar.err || { cat skelmar.err; fail "skelmar --xml failed"; }
+"$skelmar" -Q '-T/8/' --xml --check xml-rest.skm >/dev/null 2>check.err && [ ! -s check.err ] ||
+  { cut -c1-200 check.err; fail "skelmar --check --xml has findings on the XML description"; }
 "$dump" "" long.dtd | grep -v '^ENTITY commas ' >original.dump || fail "xml_dtd_dump cannot read long.dtd"
 "$dump" "" xml.dtd | grep -v '^ENTITY commas ' >regenerated.dump || fail "xml_dtd_dump cannot read skelmar's DTD"
 diff original.dump regenerated.dump >/dev/null || { diff original.dump regenerated.dump | cut -c1-200; fail "the XML DTDs differ"; }

@@ -27,8 +27,7 @@ if ! "$dtd2skm" "$file" >"$scratch/d.skm" 2>"$scratch/notes"; then
   cat "$scratch/notes"; fail "dtd2skm failed"
 fi
 # skelmar runs with the options the description's first comment lines name, and then has
-# nothing to say on standard error; --check finds no error. (It may warn: skelmar takes neither
-# NUMBER nor NOTATION for a keyword, nor "#FIXED value" for a default, though SGML has them.)
+# nothing to say on standard error; --check with the same options has no finding at all.
 options=$(sed -n "s/^; Run skelmar with \(.*\): .*/\1/p" "$scratch/d.skm")
 [ -n "$options" ] || fail "the description names no skelmar options"
 # shellcheck disable=SC2086 # the options are words as the comment gives them, quotes included
@@ -36,6 +35,7 @@ options=$(sed -n "s/^; Run skelmar with \(.*\): .*/\1/p" "$scratch/d.skm")
 [ -s "$scratch/skelmar.err" ] && { cat "$scratch/skelmar.err"; fail "skelmar warned"; }
 (cd "$scratch" && eval "\"\$skelmar\" $options --check d.skm" >check.out 2>check.err) ||
   { grep ': error: ' "$scratch/check.err"; fail "skelmar --check finds errors"; }
+[ -s "$scratch/check.err" ] && { head -20 "$scratch/check.err"; fail "skelmar --check has findings"; }
 
 if grep -q '^]>$' "$file"; then
   sed '1,/^]>$/d' "$file" >"$scratch/instance"

@@ -2,8 +2,9 @@
 # The round trip of one XML DTD, judged by libxml2: dtd2skm writes a description from a prolog
 # that names the DTD by its public identifier (through the XML catalogs, which also tell it that
 # the DTD is XML), skelmar writes an XML DTD from it with the options of its header and has
-# nothing to say, and skelmar --check finds no error. xmllint reads that DTD without an error,
-# and the declarations of both DTDs, parameter entities expanded, are the same (xml_dtd_dump).
+# nothing to say, and skelmar --check with those options has no finding, no warning either.
+# xmllint reads that DTD without an error, and the declarations of both DTDs, parameter entities
+# expanded, are the same (xml_dtd_dump).
 # Then every document that the named Debian packages ship for the DTD (found by its public
 # identifier, or by one of the system identifiers) and that is valid against the original must
 # be valid against skelmar's DTD, and xmllint --dtdattr --noent --dropdtd must give the same
@@ -44,6 +45,7 @@ case $options in *--xml*) ;; *) fail "the description does not name --xml: $opti
 [ -s "$work/skelmar.err" ] && { head -20 "$work/skelmar.err"; fail "skelmar warned"; }
 (cd "$work" && eval "\"\$skelmar\" $options --check d.skm" >check.out 2>check.err) ||
   { grep ': error: ' "$work/check.err" | head -20; fail "skelmar --check finds errors"; }
+[ -s "$work/check.err" ] && { head -20 "$work/check.err"; fail "skelmar --check has findings"; }
 dtd_reads_clean "$work" d || fail "xmllint rejects skelmar's DTD"
 
 original=$(XML_CATALOG_FILES="$system_catalogs" xmlcatalog --noout "" "$public" 2>/dev/null |

@@ -48,7 +48,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
       1) continue ;;
       *) echo "FAIL: dtd2skm ended with status $status on $dtd (seed $seed):"; head -5 "$scratch/notes"; failed=1; continue ;;
     esac
-    grep -v 'the same content inside a group of its own$' "$scratch/notes" | grep -q . && continue
+    grep -v -e 'the same content inside a group of its own$' -e 'inside a group of their own, the same content, as ' \
+      "$scratch/notes" | grep -q . && continue
     options=$(sed -n "s/^; Run skelmar with \(-Q\( '[^']*'\)\{0,1\}\).*/\1/p" "$scratch/out.skm")
     eval "set -- $options"
     (cd "$scratch" && "$skelmar" --check "$@" out.skm) 2>"$scratch/findings"

@@ -85,5 +85,16 @@ for example in memo report cookbook book notes; do
   done
 done
 
+# The slices of HTML 4.01 and DocBook 4.5: groups, attribute sets, switches and comments in the
+# external subset, their names within the tag width that -T gives.
+for example in web:-T/13/ docbook:-T/20/; do
+  name=${example%%:*}
+  if write_dtd "$name" -Q "${example#*:}"; then
+    accepts "$name.xml"
+    rejects "$name.invalid.xml"
+    echo "ok:   $what"
+  fi
+done
+
 echo "$checks DTDs, $failures failures"
 [ "$failures" -eq 0 ]

@@ -45,7 +45,9 @@ dtd_converts() {
   done
   # An attribute-list declaration of an element that is not declared gives one too, which is
   # harmless: only a model's reference to such an element counts.
+  # An empty parameter entity, a hook, is a definition of nothing too, harmless in its choice.
   for undeclared in $(grep -B1 '<notAllowed/>' "$dir/$name.rng" | sed -n 's/.*<define name="\([^"]*\)".*/\1/p'); do
+    grep -q "^<!ENTITY % $undeclared " "$dir/$name.dtd" && continue
     if grep -q "<ref name=\"$undeclared\"/>" "$dir/$name.rng"; then
       echo "a model of $name.dtd names the element $undeclared, which it does not declare"
       return 1

@@ -1,0 +1,94 @@
+// The attributes of the reference: one row for each attribute definition, as the DTD declares it,
+// under the element it belongs to; the lists for names that the DTD declares no element for go
+// to a table of their own.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generators/html_page.h"
+#include "skelmar.h"
+
+namespace html_page {
+
+namespace {
+
+std::vector<stray_row> stray_attributes;
+
+// The attribute loader knows no NOTATION keyword and leaves the notation group at the start of
+// the default; the DTD has the two words side by side, and a parser reads the group as part of
+// the declared value, as the row shows it.
+attribute_row row_of(const attribute_node* attribute) {
+  attribute_row row{attribute->attr_name, attribute->decl_value, attribute->default_value};
+  const bool notation = row.value == "NOTATION" || row.value == "notation";
+  const std::size_t close = row.default_value.find(')');
+  if (!notation || row.default_value.empty() || row.default_value[0] != '(' || close == std::string::npos)
+    return row;
+  row.value += " " + row.default_value.substr(0, close + 1);
+  const std::size_t rest = row.default_value.find_first_not_of(' ', close + 1);
+  row.default_value = rest == std::string::npos ? std::string() : row.default_value.substr(rest);
+  return row;
+}
+
+void add_attribute(const std::string& element, attribute_row row) {
+  if (entry* owner = find_declared(element))
+    owner->attributes.push_back(std::move(row));
+  else
+    stray_attributes.push_back(stray_row{element, std::move(row)});
+}
+
+void put_attribute_cells(const attribute_row& row) {
+  put("<td><code>");
+  put_text_of(row.name);
+  put("</code></td><td><code>");
+  put_model_piece(row.value);
+  put("</code></td><td><code>");
+  put_text_of(row.default_value);
+  put("</code></td>");
+}
+
+}  // namespace
+
+void collect_attributes() {
+  if (xml_output) {
+    for (stray_row& each : xml_attribute_rows()) add_attribute(each.element, std::move(each.row));
+    return;
+  }
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
+    add_attribute(attribute->elem_name, row_of(attribute));
+}
+
+void put_attributes(const std::vector<attribute_row>& attributes) {
+  if (attributes.empty()) {
+    put("<p class=\"none\">none</p>");
+    return;
+  }
+  put("<div class=\"table-box\"><table class=\"attributes\"><thead><tr><th>Name</th><th>Declared value</th>"
+      "<th>Default</th></tr></thead><tbody>");
+  for (const attribute_row& attribute : attributes) {
+    put("<tr>");
+    put_attribute_cells(attribute);
+    put("</tr>");
+  }
+  put("</tbody></table></div>");
+}
+
+void put_stray_attributes() {
+  if (stray_attributes.empty()) return;
+  put("<p>Attribute lists the DTD declares for names that it declares no element for:</p>"
+      "<div class=\"table-box\"><table class=\"attributes stray\"><thead><tr><th>Element</th><th>Name</th>"
+      "<th>Declared value</th><th>Default</th></tr></thead><tbody>");
+  for (const stray_row& attribute : stray_attributes) {
+    put("<tr><td><code>");
+    put_text_of(attribute.element);
+    put("</code></td>");
+    put_attribute_cells(attribute.row);
+    put("</tr>");
+  }
+  put("</tbody></table></div>");
+}
+
+bool has_stray_attributes() { return !stray_attributes.empty(); }
+
+void reset_attribute_rows() { stray_attributes.clear(); }
+
+}  // namespace html_page
