@@ -67,7 +67,7 @@ dtd element_chain                1 'stands at level 2046 of the outline, deeper 
 check element_chain              0 '' ''
 check_xml element_chain          0 '' ''
 dtd entity_bomb                  1 "$too_large" ''
-check entity_bomb                1 "cannot check the whole DTD: $too_large" ''
+check entity_bomb                1 "cannot check the DTD: $too_large" ''
 check_xml entity_bomb            1 'Detected an entity reference loop' ''
 dtd long_entity_text             1 'the text of entity %t5 is longer than the 4 Mi characters that dtd2skm takes' ''
 check long_entity_text           1 "cannot check the whole DTD: $too_large" ''

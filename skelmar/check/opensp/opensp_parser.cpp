@@ -11,6 +11,7 @@
 #include <OpenSP/GenericEventHandler.h>
 #include <OpenSP/ExtendEntityManager.h>
 #include <OpenSP/EntityCatalog.h>
+#include <OpenSP/Dtd.h>
 #include <OpenSP/Entity.h>
 #include <OpenSP/EntityDecl.h>
 #include <OpenSP/Event.h>
@@ -251,8 +252,19 @@ class message_collector : public SGMLApplication {
   OpenEntityPtr open_entity;
 };
 
+bool entity_texts_within_cap(const OpenSP::Dtd& dtd) {
+  for (int parameter = 0; parameter < 2; ++parameter) {
+    OpenSP::Dtd::ConstEntityIter iter(parameter ? dtd.parameterEntityIter() : dtd.generalEntityIter());
+    for (OpenSP::ConstPtr<OpenSP::Entity> entity = iter.next(); !entity.isNull(); entity = iter.next()) {
+      const OpenSP::InternalEntity* internal = entity->asInternalEntity();
+      if (internal && internal->string().size() > longest_entity_text) return false;
+    }
+  }
+  return true;
+}
+
 // The parser's events as the generic interface has them, with two things first: each message's
-// full place, and the entity declarations, whose texts are held to their cap.
+// full place, and the whole DTD's entity texts, held to their cap.
 class check_handler : public OpenSP::MsgGenericEventHandler {
  public:
   check_handler(message_collector& collector, OpenSP::MessageReporter& reporter, const bool* inhibited)
@@ -264,11 +276,11 @@ class check_handler : public OpenSP::MsgGenericEventHandler {
     MsgGenericEventHandler::message(event);
     collector_.place = message_place();
   }
-  void entityDecl(OpenSP::EntityDeclEvent* event) override {
-    const OpenSP::InternalEntity* internal = event->entity().asInternalEntity();
-    if (internal && internal->string().size() > longest_entity_text) too_long = true;
-    delete event;
-    if (too_long) cancel();
+  // Once the DTD is whole, each entity's text is held to its cap (the parse itself is held by
+  // the child's memory limit).
+  void endProlog(OpenSP::EndPrologEvent* event) override {
+    if (!event->dtdPointer().isNull()) too_long = !entity_texts_within_cap(*event->dtdPointer());
+    MsgGenericEventHandler::endProlog(event);
   }
   bool too_long = false;
 
@@ -367,7 +379,6 @@ class check_app : public OpenSP::ParserApp {
 
   int processSysid(const StringC&) override {
     stop_when_memory_runs_out();
-    options_.eventsWanted.addPrologMarkup();  // for the declaration events, which the cap reads
     entityManager() = make_entity_manager();
     bool inhibited = true;  // the messages come to us alone
     check_handler handler(collector_, *this, &inhibited);
