@@ -31,14 +31,16 @@ class text_checker {
   void check_name(const std::string& name, const std::string& what) {
     for (unsigned char c : name) {
       if (is_name_byte(c)) continue;
-      refuse(what + " " + name, "holds the character " + shown(c) + ", which a name in a description cannot hold");
+      refuse(what + " " + name,
+             "holds the character " + shown(c) + ", which a name in a description cannot hold");
       return;
     }
   }
 
   void check_identifier(const std::string& id, const std::string& what, const std::string& subject) {
     const std::string fault = identifier_fault(id);
-    if (!fault.empty()) refuse(subject, "its " + what + " holds " + fault + ", which a description line cannot hold");
+    if (!fault.empty())
+      refuse(subject, "its " + what + " holds " + fault + ", which a description line cannot hold");
   }
 
  private:
@@ -93,7 +95,8 @@ bool check_description_texts(const dtd_model& model) {
     check_model_names(element.model, checker);
     for (const std::string& each : element.inclusions) checker.check_name(each, "element");
     for (const std::string& each : element.exclusions) checker.check_name(each, "element");
-    if (!element.usemap.empty() && element.usemap != "#EMPTY") checker.check_name(element.usemap, "short reference map");
+    if (!element.usemap.empty() && element.usemap != "#EMPTY")
+      checker.check_name(element.usemap, "short reference map");
   }
   for (const auto& [element, attributes] : model.attributes)
     for (const attribute_decl& attribute : attributes) {

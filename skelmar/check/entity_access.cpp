@@ -10,14 +10,16 @@ namespace {
 
 bool lies_below(const std::string& path, const std::string& folder) {
   if (folder == "/") return !path.empty() && path[0] == '/';
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
 }
 
 }  // namespace
 
 std::string storage_limits_text() {
   return std::to_string(parse_error_limit) + " errors, " + std::to_string(most_bytes_read >> 20) +
-         " MiB of files read, " + std::to_string(longest_entity_text >> 20) + " Mi characters in one entity's text";
+         " MiB of files read, " + std::to_string(longest_entity_text >> 20) +
+         " Mi characters in one entity's text";
 }
 
 // Real paths are asked for the same files again and again (a catalog's answers, the files a

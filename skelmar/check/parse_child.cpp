@@ -36,9 +36,12 @@ rlim_t within_current(int resource, rlim_t wanted) {
 }
 
 void set_limit(int resource, rlim_t value) {
-  struct rlimit limit{value, value};
+  struct rlimit limit {
+    value, value
+  };
   struct rlimit now;
-  if (getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY && now.rlim_max < value) limit.rlim_max = now.rlim_max;
+  if (getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY && now.rlim_max < value)
+    limit.rlim_max = now.rlim_max;
   setrlimit(resource, &limit);
 }
 
@@ -149,7 +152,8 @@ bool write_to_parent(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-child_end run_parse_child(int (*work)(int fd, void* context), void* context, std::string& output, int& status) {
+child_end run_parse_child(int (*work)(int fd, void* context), void* context, std::string& output,
+                          int& status) {
   int ends[2];
   if (pipe(ends) != 0) return child_end::not_started;
   std::fflush(nullptr);  // else what the buffers hold would be written twice
@@ -182,6 +186,7 @@ std::string too_large_text(const std::string& extra) {
 #else
   limits += size_text(parse_memory_bytes) + " of memory, ";  // the sanitizer's own memory not counted
 #endif
-  limits += size_text(parse_stack_bytes) + " of stack, " + std::to_string(cpu_in_force()) + " s of processor time";
+  limits +=
+      size_text(parse_stack_bytes) + " of stack, " + std::to_string(cpu_in_force()) + " s of processor time";
   return "the DTD is too deep or too large for the parser (limits: " + limits + ")";
 }

@@ -29,7 +29,8 @@ enum class child_end {
 // work runs on a thread of its own with a stack of parse_stack_bytes, under the limits above
 // (the address-space limit only where no sanitizer reserves memory of its own); its return
 // value, from 0 to 124, is the child's exit status.
-child_end run_parse_child(int (*work)(int fd, void* context), void* context, std::string& output, int& status);
+child_end run_parse_child(int (*work)(int fd, void* context), void* context, std::string& output,
+                          int& status);
 
 // From here on, an allocation that finds no memory ends the child at its limit: the parser
 // library sets a handler of its own that would end it as if the DTD held an error.

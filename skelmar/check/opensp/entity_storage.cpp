@@ -24,15 +24,18 @@ MessageModule storage_module;
 constexpr size_t read_block = 64 * 1024;
 
 // The messages of the storage manager. Their numbers follow none of the library's own.
-const MessageType1 not_regular(MessageType::error, &storage_module, 9001,
-                               "cannot read %1 as an entity: it is no regular file (a device, a pipe or a folder)");
-const MessageType1 not_allowed(MessageType::error, &storage_module, 9002,
-                               "not allowed to read %1: it lies outside the DTD's folder and every folder that "
-                               "--allow names, and no catalog names it");
+const MessageType1 not_regular(
+    MessageType::error, &storage_module, 9001,
+    "cannot read %1 as an entity: it is no regular file (a device, a pipe or a folder)");
+const MessageType1 not_allowed(
+    MessageType::error, &storage_module, 9002,
+    "not allowed to read %1: it lies outside the DTD's folder and every folder that "
+    "--allow names, and no catalog names it");
 const MessageType2 cannot_open(MessageType::error, &storage_module, 9003, "cannot open %1 (%2)");
 const MessageType2 cannot_read(MessageType::error, &storage_module, 9004, "cannot read %1 (%2)");
-const MessageType1 too_much(MessageType::error, &storage_module, 9005,
-                            "reading stops in %1: the files of the DTD hold more than the bytes a parse reads");
+const MessageType1 too_much(
+    MessageType::error, &storage_module, 9005,
+    "reading stops in %1: the files of the DTD hold more than the bytes a parse reads");
 
 StringC to_stringc(const std::string& text) {
   StringC out;
@@ -102,7 +105,8 @@ class held_object : public StorageObject {
 // A regular file, read through the descriptor it was judged by.
 class file_object : public StorageObject {
  public:
-  file_object(int fd, const std::string& path, entity_storage& storage) : fd_(fd), path_(path), storage_(storage) {}
+  file_object(int fd, const std::string& path, entity_storage& storage)
+      : fd_(fd), path_(path), storage_(storage) {}
   ~file_object() override { close(fd_); }
   Boolean read(char* buffer, size_t size, Messenger& messenger, size_t& count) override {
     ssize_t got;
@@ -110,7 +114,8 @@ class file_object : public StorageObject {
     while (got < 0 && errno == EINTR);
     if (got < 0) {
       const int error = errno;
-      ParentLocationMessenger(messenger).message(cannot_read, StringMessageArg(to_stringc(path_)), ErrnoMessageArg(error));
+      ParentLocationMessenger(messenger).message(cannot_read, StringMessageArg(to_stringc(path_)),
+                                                 ErrnoMessageArg(error));
       return 0;
     }
     if (got == 0) return 0;
@@ -163,8 +168,8 @@ Boolean entity_storage::resolveRelative(const StringC& base, StringC& spec, Bool
   return 1;
 }
 
-StorageObject* entity_storage::makeStorageObject(const StringC& spec, const StringC& base, Boolean,
-                                                 Boolean, Messenger& messenger, StringC& found) {
+StorageObject* entity_storage::makeStorageObject(const StringC& spec, const StringC& base, Boolean, Boolean,
+                                                 Messenger& messenger, StringC& found) {
   if (spec.size() == 0) {
     found = to_stringc(held_.shown);
     return new held_object(held_.bytes, *this);
@@ -182,10 +187,12 @@ StorageObject* entity_storage::makeStorageObject(const StringC& spec, const Stri
   // without waiting, so that a pipe without a writer cannot hold the parse; a file that is
   // not regular is refused before anything is read from it.
   const std::string real = real_path_of(path);
-  const int fd = open(real.empty() ? path.c_str() : real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      open(real.empty() ? path.c_str() : real.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    ParentLocationMessenger(messenger).message(cannot_open, StringMessageArg(resolved), ErrnoMessageArg(error));
+    ParentLocationMessenger(messenger).message(cannot_open, StringMessageArg(resolved),
+                                               ErrnoMessageArg(error));
     return nullptr;
   }
   struct stat status;

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <OpenSP/config.h>
+#include <OpenSP/config.h>  // first: the library headers depend on its settings
+
 #include <OpenSP/CharsetInfo.h>
 #include <OpenSP/StorageManager.h>
 
