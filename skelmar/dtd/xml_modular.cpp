@@ -170,6 +170,14 @@ std::string xml_set_text(const attribute_set& set, std::vector<source_mark>& mar
   return text;
 }
 
+// The parameter entities that a "%" element's model refers to, the model converted first.
+std::vector<std::string> percent_element_references(const xml_item& item) {
+  parameter_entity_entry& entry = parameter_entity_named(item.name);
+  if (!entry.element) return {};
+  if (entry.state == pe_waiting) convert_percent_element(entry);
+  return entry.content.references;
+}
+
 std::string item_text(xml_item& item) {
   switch (item.kind) {
     case item_kind::percent_element: return "";
@@ -233,6 +241,8 @@ void write_item(xml_entity_part& part, std::size_t index) {
   if (item.written) return;
   item.written = true;
   for (const std::string& name : literal_references(item_text(item))) write_items_named(part, name);
+  if (item.kind == item_kind::percent_element)
+    for (const std::string& name : percent_element_references(item)) write_items_named(part, name);
   for (const std::string& name : switch_names(switches_at(item.source))) write_items_named(part, name);
   write_comments_before(item.source, xml_sections, fd_out);
   enter_switches(xml_sections, switches_at(item.source), fd_out);
