@@ -46,11 +46,23 @@ std::vector<const entity_node*> entity_lines_named(std::string_view name) {
 
 bool included_at(std::size_t source, int depth);
 
+// What switch_included found for a switch at a depth. Without it, switches whose entity lines
+// stand under other switches are asked again at every level, as many times as there are paths.
+std::unordered_map<std::string, bool> switch_answers;
+
 // The switch is INCLUDE: the first of its entity lines in effect says so.
 bool switch_included(const std::string& name, int depth) {
+  const std::string key = name + '\n' + std::to_string(depth);
+  const auto known = switch_answers.find(key);
+  if (known != switch_answers.end()) return known->second;
+  bool included = false;
   for (const entity_node* entity : entity_lines_named(name))
-    if (included_at(entity->source, depth + 1)) return upper_ascii(unquoted(entity->text)) == "INCLUDE";
-  return false;
+    if (included_at(entity->source, depth + 1)) {
+      included = upper_ascii(unquoted(entity->text)) == "INCLUDE";
+      break;
+    }
+  switch_answers.emplace(key, included);
+  return included;
 }
 
 // A declaration at source is in effect: every switch around it is INCLUDE.
@@ -369,4 +381,7 @@ std::vector<std::size_t> xml_declaring_sources() {
   return sources;
 }
 
-void reset_xml_modular() { xml_sections = marked_sections{}; }
+void reset_xml_modular() {
+  xml_sections = marked_sections{};
+  switch_answers.clear();
+}
