@@ -39,6 +39,7 @@
 
 #include "check/parse_child.h"
 #include "entity_storage.h"
+#include "utf8_encode.h"
 
 #include "catalog_bridge.h"
 #include "entity_resolver.h"
@@ -49,24 +50,6 @@ using namespace OpenSP;
 namespace {
 
 // Characters: names become UTF-8, letters folded to lower case when the declaration folds them.
-void append_utf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string to_name(const StringC& s, bool fold) {
   std::string out;
   for (size_t i = 0; i < s.size(); i++) {

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "utf8_encode.h"
+
 using namespace OpenSP;
 
 namespace {
@@ -49,21 +51,10 @@ std::string to_path(const StringC& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); i++) {
     const unsigned long c = text[i];
-    if (c < 0x100) {
+    if (c < 0x100)
       out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    else
+      append_utf8(out, c);
   }
   return out;
 }

@@ -28,6 +28,7 @@
 #include "../dtd_parser.h"
 #include "../parse_child.h"
 #include "entity_storage.h"
+#include "utf8_encode.h"
 
 using OpenSP::Char;
 using OpenSP::StringC;
@@ -129,21 +130,7 @@ std::string utf8_of(const SGMLApplication::CharString& text, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < text.len; ++i) {
     const unsigned long c = text.ptr[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    append_utf8(out, c);
   }
   return out;
 }
