@@ -8,6 +8,7 @@
 #include <ExtendEntityManager.h>
 #include <Location.h>
 #include <SOEntityCatalog.h>
+#include <StorageManager.h>
 
 #include "catalog_bridge.h"
 
@@ -19,28 +20,11 @@
 #include <string>
 
 #include "entity_resolver.h"
+#include "utf8_encode.h"
 
 using namespace OpenSP;
 
 namespace {
-
-void append_utf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string to_utf8(const StringC& s) {
   std::string out;
@@ -71,6 +55,21 @@ std::string entity_words(const EntityDecl& decl) {
   }
 }
 
+// While a catalog is read or asked, its files, and those it names, are no entities of the DTD.
+class reading_catalogs {
+ public:
+  explicit reading_catalogs(access_rule* rule) : rule_(rule), was_(rule && rule->reading_catalogs) {
+    if (rule_) rule_->reading_catalogs = true;
+  }
+  ~reading_catalogs() {
+    if (rule_) rule_->reading_catalogs = was_;
+  }
+
+ private:
+  access_rule* rule_;
+  bool was_;
+};
+
 class resolving_catalog : public EntityCatalog {
  public:
   resolving_catalog(ConstPtr<EntityCatalog> sgml, ExtendEntityManager* manager, resolver_log& log)
@@ -78,14 +77,21 @@ class resolving_catalog : public EntityCatalog {
 
   Boolean sgmlDecl(const CharsetInfo& charset, Messenger& messenger, const StringC& system_id,
                    StringC& result) const override {
-    return !sgml_.isNull() && sgml_->sgmlDecl(charset, messenger, system_id, result);
+    reading_catalogs reading(log_.rule);
+    if (sgml_.isNull() || !sgml_->sgmlDecl(charset, messenger, system_id, result)) return false;
+    let_in(result, charset, messenger);
+    return true;
   }
   Boolean lookupPublic(const StringC& public_id, const CharsetInfo& charset, Messenger& messenger,
                        StringC& result) const override {
-    return !sgml_.isNull() && sgml_->lookupPublic(public_id, charset, messenger, result);
+    reading_catalogs reading(log_.rule);
+    if (sgml_.isNull() || !sgml_->lookupPublic(public_id, charset, messenger, result)) return false;
+    let_in(result, charset, messenger);
+    return true;
   }
   Boolean lookupChar(const StringC& name, const CharsetInfo& charset, Messenger& messenger,
                      UnivChar& result) const override {
+    reading_catalogs reading(log_.rule);
     return !sgml_.isNull() && sgml_->lookupChar(name, charset, messenger, result);
   }
 
@@ -109,8 +115,13 @@ class resolving_catalog : public EntityCatalog {
     id.xml = log_.reading_xml;
     // The SGML Open catalog answers with the entity's own system identifier, expanded, when no
     // entry maps it: only an answer that differs from that one comes from the catalog.
+    id.rule = log_.rule;
     StringC answer, own;
-    bool answered = !sgml_.isNull() && sgml_->lookup(decl, syntax, charset, messenger, answer);
+    bool answered;
+    {
+      reading_catalogs reading(log_.rule);
+      answered = !sgml_.isNull() && sgml_->lookup(decl, syntax, charset, messenger, answer);
+    }
     bool own_expanded =
         id.has_system && manager_ &&
         manager_->expandSystemId(*decl.systemIdPointer(), decl.defLocation(),
@@ -130,8 +141,14 @@ class resolving_catalog : public EntityCatalog {
       }
     }
     switch (found.how) {
-      case resolution::sgml_catalog: result = answer; return true;
-      case resolution::xml_catalog: result = to_storage(found.storage); return true;
+      case resolution::sgml_catalog:
+        let_in(answer, charset, messenger, id.is_doctype);
+        result = answer;
+        return true;
+      case resolution::xml_catalog:
+        let_in(to_storage(found.storage), charset, messenger, id.is_doctype);
+        result = to_storage(found.storage);
+        return true;
       case resolution::local_file:
         // The entity manager's own expansion names the same file, as its messages name it.
         result = own_expanded ? own : to_storage(found.storage);
@@ -148,6 +165,23 @@ class resolving_catalog : public EntityCatalog {
   }
 
  private:
+  // A file that a catalog named may be read wherever it lies; a DTD that it named brings its own
+  // folder tree.
+  void let_in(const StringC& answer, const CharsetInfo& charset, Messenger& messenger, bool dtd = false) const {
+    ParsedSystemId parsed;
+    if (!log_.rule || !manager_ || !manager_->parseSystemId(answer, charset, false, nullptr, messenger, parsed)) return;
+    for (size_t i = 0; i < parsed.size(); i++) {
+      const StorageObjectSpec& spec = parsed[i];
+      if (!spec.storageManager || std::strcmp(spec.storageManager->type(), "OSFILE") != 0) continue;
+      StringC id = spec.specId;
+      spec.storageManager->resolveRelative(spec.baseId, id, false);
+      const std::string file = to_utf8(id);
+      allow_catalog_answer(*log_.rule, file);
+      const std::string folder = dtd ? real_folder_of(file) : "";
+      if (!folder.empty()) log_.rule->folders.push_back(folder);
+    }
+  }
+
   ConstPtr<EntityCatalog> sgml_;
   ExtendEntityManager* manager_;
   resolver_log& log_;
@@ -160,6 +194,7 @@ class resolving_catalog_manager : public ExtendEntityManager::CatalogManager {
 
   ConstPtr<EntityCatalog> makeCatalog(StringC& system_id, const CharsetInfo& charset,
                                       ExtendEntityManager* manager, Messenger& messenger) const override {
+    reading_catalogs reading(log_.rule);
     return new resolving_catalog(sgml_->makeCatalog(system_id, charset, manager, messenger), manager, log_);
   }
   Boolean mapCatalog(ParsedSystemId& system_id, ExtendEntityManager* manager,

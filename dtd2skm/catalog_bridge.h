@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "check/entity_access.h"
+
 // What the resolution of one parser run found, for the reader to act on.
 struct resolver_log {
   std::vector<std::string> failures;  // one message per identifier that resolves to nothing
   bool doctype_in_xml_catalog = false;
   bool reading_xml = false;    // the run reads the DTD with the XML declaration
   std::function<void()> stop;  // ends the parser run: after a failure, or to read as XML
+  access_rule* rule = nullptr;  // which files the run may read; the catalogs' answers join it
   void clear() {
     failures.clear();
     doctype_in_xml_catalog = false;

@@ -1,20 +1,26 @@
-// dtd2skm's command line: -c and -r with their values, --xml, --help, --version and one FILE.
+// dtd2skm's command line: -c and -r with their values, --allow and its folder, --xml, --help,
+// --version and one FILE.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "description.h"
+#include "check/entity_access.h"
 #include "run.h"
 
 namespace {
 
 const char usage_text[] =
-    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--xml] FILE\n"
+    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] FILE\n"
     "Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE\n"
     "declaration, or that FILE holds, on standard output.\n"
     "  -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES\n"
     "              and XML_CATALOG_FILES (repeatable)\n"
     "  -r ROOT     start the outline at element ROOT\n"
+    "  --allow DIR let the parser read entity files in DIR and below, besides those in\n"
+    "              the DTD's own folder and those that a catalog names (repeatable)\n"
     "  --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows\n"
     "              the DTD, says so too)\n"
     "  --help      show this text\n"
@@ -37,6 +43,23 @@ bool take_value(int argc, char** argv, int& i, std::string& value) {
   return true;
 }
 
+// -r names an element: it goes into the made-up prolog of a DTD file, so it may hold only the
+// characters of a name.
+bool is_name(const std::string& text) {
+  for (unsigned char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == '_' || c == ':' || c >= 0x80))
+      return false;
+  return true;
+}
+
+// The real path of the folder that --allow names, or "" when it names none.
+std::string allowed_folder(const std::string& name) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "";
+  return real_path_of(name);
+}
+
 }  // namespace
 
 void write_usage(std::FILE* stream) { std::fputs(usage_text, stream); }
@@ -56,14 +79,24 @@ int parse_command_line(int argc, char** argv, command_line& line) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "--allow") {
+      if (i + 1 >= argc) return usage_error("option --allow needs a folder");
+      const std::string folder = allowed_folder(argv[++i]);
+      if (folder.empty()) return usage_error(std::string("--allow ") + argv[i] + ": no such folder");
+      line.request.allowed.push_back(folder);
     } else if (arg == "--xml") {
       line.request.xml = true;
     } else if (arg[1] == 'c' || arg[1] == 'r') {
       std::string value;
       if (!take_value(argc, argv, i, value) || value.empty())
         return usage_error(std::string("option -") + arg[1] + " needs a value");
-      if (arg[1] == 'c') line.request.catalogs.push_back(value);
-      else line.request.root = value;
+      if (arg[1] == 'c') {
+        line.request.catalogs.push_back(value);
+      } else if (!is_name(value)) {
+        return usage_error("-r " + value + ": not an element name");
+      } else {
+        line.request.root = value;
+      }
     } else {
       return usage_error("unknown option " + arg);
     }

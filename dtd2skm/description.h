@@ -27,10 +27,15 @@ std::string write_minimum_literal(const std::string& text);
 void write_text_lines(const std::string& line, std::string& out);
 void write_declaration_lines(const std::string& declaration, const std::string& subject, std::string& out);
 
+// text_checks.cpp: whether every name and external identifier of the model comes back from the
+// description as the same text; notes each one that would not.
+bool check_description_texts(const dtd_model& model);
+
 // header_writer.cpp: the comment lines at the top.
 void write_header(const dtd_model& model, const std::string& file, const std::string& root, std::string& out);
-// outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach.
-void write_outline(const dtd_model& model, const std::string& root, std::string& out);
+// outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach;
+// false, with a note, when the outline is deeper than description lines hold.
+bool write_outline(const dtd_model& model, const std::string& root, std::string& out);
 // wrapped_models.cpp: whether the outline writes the element's model inside a group of its own
 // (it has an occurrence indicator of its own), and the one note that names those models.
 bool needs_group_of_its_own(const element_decl& element);

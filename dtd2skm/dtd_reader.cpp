@@ -30,6 +30,16 @@
 #include <Text.h>
 #include <Location.h>
 #include <ExtendEntityManager.h>
+#include <LiteralStorage.h>
+#include <Message.h>
+#include <SOEntityCatalog.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "check/parse_child.h"
+#include "entity_storage.h"
+#include "utf8_encode.h"
 
 #include "catalog_bridge.h"
 #include "entity_resolver.h"
@@ -40,24 +50,6 @@ using namespace OpenSP;
 namespace {
 
 // Characters: names become UTF-8, letters folded to lower case when the declaration folds them.
-void append_utf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string to_name(const StringC& s, bool fold) {
   std::string out;
   for (size_t i = 0; i < s.size(); i++) {
@@ -141,6 +133,8 @@ std::string write_attribute_literal(const Text& text, bool fold_entities) {
 
 struct reader_state {
   dtd_model* model = nullptr;
+  reader_outcome* outcome = nullptr;
+  std::string document_id;  // the storage id of the file that is read as a document, when known
   resolver_log* log = nullptr;
   ConstPtr<Syntax> syntax;
   bool fold_entities = false;
@@ -239,6 +233,12 @@ std::string find_bracket_keyword(const InternalEntity& entity, const Syntax* syn
   return "STARTTAG";
 }
 
+// The catalog parser's messages, numbered apart from the parser's own.
+bool is_catalog_message(const Message& message) {
+  const unsigned number = message.type->number();
+  return message.type->module() == &libModule && number >= 2100 && number < 2200;
+}
+
 // Listens to the parser until the end of the prolog and remembers the order of the declarations.
 // The parser's messages are reported as they come, held until the caller knows whether they
 // concern the file as the user gave it, or dropped.
@@ -247,7 +247,9 @@ enum class message_mode { report, hold, drop };
 class dtd_handler : public ErrorCountEventHandler {
  public:
   dtd_handler(Messenger* messenger, message_mode mode, reader_state& state)
-      : messenger_(messenger), mode_(mode), state_(state) {}
+      : messenger_(messenger), mode_(mode), state_(state) {
+    setErrorLimit(parse_error_limit);
+  }
   ~dtd_handler() override {
     for (MessageEvent* event : held_) delete event;
   }
@@ -269,13 +271,29 @@ class dtd_handler : public ErrorCountEventHandler {
       delete event;
       return;
     }
+    // A catalog's messages are its own, whatever the file turns out to be: shown at once, the
+    // first time the catalogs are read, and no sign that the file is no document.
+    if (is_catalog_message(event->message())) {
+      if (!state_.outcome->catalog_told) messenger_->dispatchMessage(event->message());
+      if (event->message().isError()) catalog_errors_++;
+      noteMessage(event->message());
+      delete event;
+      return;
+    }
     if (mode_ == message_mode::hold) {
+      if (event->message().isError() && in_document(event->message().loc)) document_errors_++;
       noteMessage(event->message());
       held_.push_back(event);
       return;
     }
     if (mode_ == message_mode::report) messenger_->dispatchMessage(event->message());
     ErrorCountEventHandler::message(event);
+  }
+  unsigned catalog_errors() const { return catalog_errors_; }
+  // A place in the file itself, not in an entity it names (nor a message without a place);
+  // when the file is no file of ours, any message counts.
+  bool in_document(const Location& location) const {
+    return state_.document_id.empty() || storage_file(location) == state_.document_id;
   }
   void sgmlDecl(SgmlDeclEvent* event) override {
     state_.syntax = event->prologSyntaxPointer();
@@ -286,7 +304,7 @@ class dtd_handler : public ErrorCountEventHandler {
     // While the file is tried as a document, a DOCTYPE declaration that comes after an error is
     // no document's: a DTD file starts with declarations a prolog may not hold, and the parser,
     // recovering, takes the example DOCTYPE of a comment in it for one.
-    saw_doctype_ = mode_ != message_mode::hold || errorCount() == 0;
+    saw_doctype_ = mode_ != message_mode::hold || document_errors_ == 0;
     doctype_ = event->name();
     delete event;
   }
@@ -334,6 +352,8 @@ class dtd_handler : public ErrorCountEventHandler {
   reader_state& state_;
   bool saw_doctype_ = false;
   bool prolog_done_ = false;
+  unsigned catalog_errors_ = 0;
+  unsigned document_errors_ = 0;  // errors in the file itself, not in an entity it names
   StringC doctype_;
   ConstPtr<Dtd> dtd_;
 };
@@ -642,33 +662,51 @@ void fill_model(const Dtd& dtd, reader_state& state, const StringC& doctype) {
     model.unsupported.push_back("ranked elements");
 }
 
+// Whether every internal entity's text is within the cap; else the first one over it is named in
+// the outcome. (The parse itself is held by the child's memory limit: the cap is what a
+// description takes.)
+bool entity_texts_within_cap(const Dtd& dtd, reader_outcome& outcome) {
+  for (int parameter = 0; parameter < 2; parameter++) {
+    Dtd::ConstEntityIter iter(parameter ? dtd.parameterEntityIter() : dtd.generalEntityIter());
+    for (ConstPtr<Entity> entity = iter.next(); !entity.isNull(); entity = iter.next()) {
+      const InternalEntity* internal = entity->asInternalEntity();
+      if (!internal || internal->string().size() <= longest_entity_text) continue;
+      outcome.long_entity = (parameter ? "%" : "") + to_plain(entity->name());
+      return false;
+    }
+  }
+  return true;
+}
+
 // The parser front end with dtd2skm's passes: find out whether the file is a document, and read
-// the DTD from it, or from a prolog made up around it when it is a DTD file. An XML DTD is read
-// with the SGML declaration for XML put in front of the document.
+// the DTD from it, or from a prolog made up around it when it is a DTD file. The file is the
+// text held in memory, which the entity manager hands out for the empty system identifier: its
+// name never goes into markup. An XML DTD is read with the SGML declaration for XML put in front
+// of the document.
 class dtd_app : public ParserApp {
  public:
-  dtd_app(const reader_request& request, dtd_model& model) : request_(request), model_(model) {
-  }
+  dtd_app(const reader_request& request, dtd_model& model, reader_outcome& outcome)
+      : request_(request), model_(model), outcome_(outcome) {}
   ErrorCountEventHandler* makeEventHandler() override { return nullptr; }
 
   int processSysid(const StringC& sysid) override {
+    stop_when_memory_runs_out();
+    log_.rule = &outcome_.rule;
+    install_entity_manager();
     install_catalogs();
-    xml_ = request_.xml || starts_with_xml_declaration(request_.file);
+    xml_ = request_.xml || (held_ && starts_with_xml_declaration(held_->bytes));
     int status = 0;
-    if (read_document(sysid, status)) return status;
-    StringC doctype = to_stringc(request_.root);
-    std::string path = absolute_path(request_.file);
-    // The path goes into a literal inside a formal system identifier, where a "<" could start
-    // another storage object and the quotes end the literal.
-    if (path.find('<') != std::string::npos ||
-        (path.find('"') != std::string::npos && path.find('\'') != std::string::npos)) {
-      message_text("cannot read a DTD file whose name holds \"<\" or both quote characters: " + request_.file);
+    if (read_document(held_ ? convertInput("<OSFILE>") : sysid, status)) return status;
+    if (!held_) {
+      message_text(request_.file + " is a formal system identifier and holds no DOCTYPE declaration: a DTD file "
+                   "is named as a file");
       return 1;
     }
-    char quote = path.find('"') != std::string::npos ? '\'' : '"';
+    StringC doctype = to_stringc(request_.root);
     if (doctype.size() == 0) {
       bool clean = true;
-      doctype = first_declared_element(path, quote, clean);
+      doctype = first_declared_element(clean);
+      if (outcome_.stopped()) return 1;
       // Without errors to show, a file that declares no element is neither a document nor a DTD.
       if (doctype.size() == 0 && clean) {
         message_text(request_.file + " holds no DOCTYPE declaration and declares no element");
@@ -676,18 +714,24 @@ class dtd_app : public ParserApp {
       }
       if (doctype.size() == 0) doctype = convertInput("dtd2skm");
     }
-    StringC prolog = make_prolog(doctype, path, quote);
+    StringC prolog = make_prolog(doctype);
     if (!with_declaration(prolog, status)) return status;
     return read_from(prolog);
   }
 
+  void hold(const held_text* held) { held_ = held; }
+
  private:
-  static std::string absolute_path(const std::string& file) {
-    char* resolved = realpath(file.c_str(), nullptr);
-    if (!resolved) return file;
-    std::string out(resolved);
-    std::free(resolved);
-    return out;
+  // The entity manager: files through entity_storage (the held text, regular files only, the
+  // bytes counted) and literal storage for the made-up prolog; its catalogs come next. No other
+  // kind of storage: an entity cannot name a descriptor, such as standard input, or a URL.
+  void install_entity_manager() {
+    static const held_text none;
+    storage_ = new entity_storage(&systemCharset(), held_ ? *held_ : none, outcome_.rule, outcome_.storage);
+    Ptr<ExtendEntityManager> manager(
+        ExtendEntityManager::make(storage_, codingSystem(), inputCodingSystemKit(), internalCharsetIsDocCharset_));
+    manager->registerStorageManager(new LiteralStorageManager("LITERAL"));
+    entityManager() = manager;
   }
 
   // The entity manager's catalogs: the SGML Open catalogs of -c, then those of SGML_CATALOG_FILES
@@ -718,6 +762,7 @@ class dtd_app : public ParserApp {
       status = 1;
       return false;
     }
+    allow_catalog_answer(outcome_.rule, declaration);  // ours to name, as a catalog would
     StringC out = convertInput(("<OSFILE>" + declaration).c_str());
     if (sysid.size() == 0 || sysid[0] != '<') out += convertInput("<OSFILE>");
     out += sysid;
@@ -725,14 +770,11 @@ class dtd_app : public ParserApp {
     return true;
   }
 
-  StringC make_prolog(const StringC& doctype, const std::string& path, char quote) {
+  // The made-up prolog of a DTD file: its external subset is the held text.
+  StringC make_prolog(const StringC& doctype) {
     StringC out = convertInput("<LITERAL><!DOCTYPE ");
     out += doctype;
-    out += convertInput(" SYSTEM ");
-    out += Char(quote);
-    out += convertInput(path.c_str());
-    out += Char(quote);
-    out += Char('>');
+    out += convertInput(" SYSTEM \"\">");
     return out;
   }
 
@@ -747,6 +789,7 @@ class dtd_app : public ParserApp {
     initParser(sysid);
     parseAll(parser_, handler, handler.cancelPtr());
     log_.stop = nullptr;
+    outcome_.catalog_told = true;
   }
 
   // Reads the file as a document. When it holds no DOCTYPE declaration it is a DTD file, and the
@@ -758,14 +801,16 @@ class dtd_app : public ParserApp {
       if (!with_declaration(document, status)) return true;
       reader_state state;
       state.model = &model_;
+      state.outcome = &outcome_;
       state.log = &log_;
+      if (held_) state.document_id = held_->shown;
       dtd_handler handler(this, message_mode::hold, state);
       run_parser(document, handler);
       if (!xml_ && log_.doctype_in_xml_catalog) {
         xml_ = true;
         continue;
       }
-      if (!handler.saw_doctype()) {
+      if (!handler.saw_doctype() && !outcome_.stopped()) {
         log_.clear();
         return false;
       }
@@ -778,17 +823,18 @@ class dtd_app : public ParserApp {
   // A DTD file read for its first element declaration, the name of its made-up document type.
   // Empty when there is none; `clean` tells whether the parser found nothing else to complain of
   // than the made-up document type name.
-  StringC first_declared_element(const std::string& path, char quote, bool& clean) {
+  StringC first_declared_element(bool& clean) {
     reader_state state;
+    state.outcome = &outcome_;
     state.log = &log_;
     dtd_handler handler(this, message_mode::drop, state);
-    StringC prolog = make_prolog(convertInput("dtd2skm"), path, quote);
+    StringC prolog = make_prolog(convertInput("dtd2skm"));
     int status = 0;
     with_declaration(prolog, status);
     run_parser(prolog, handler);
     std::vector<const ElementType*> types;
     if (!handler.dtd().isNull()) types = declared_elements(*handler.dtd());
-    clean = handler.errorCount() <= 1 && log_.failures.empty();
+    clean = handler.errorCount() - handler.catalog_errors() <= 1 && log_.failures.empty();
     log_.clear();
     if (types.empty()) return StringC();
     return types.front()->name();
@@ -797,6 +843,7 @@ class dtd_app : public ParserApp {
   int read_from(const StringC& sysid) {
     reader_state state;
     state.model = &model_;
+    state.outcome = &outcome_;
     state.log = &log_;
     dtd_handler handler(this, message_mode::report, state);
     run_parser(sysid, handler);
@@ -804,11 +851,13 @@ class dtd_app : public ParserApp {
   }
 
   int finish(const dtd_handler& handler, reader_state& state) {
+    if (handler.errorCount() >= parse_error_limit) outcome_.error_limit = true;
     if (!log_.failures.empty()) {
       for (const std::string& failure : log_.failures) message_text(failure);
       return 1;
     }
-    if (handler.errorCount() > 0) return 1;
+    if (!handler.dtd().isNull() && !entity_texts_within_cap(*handler.dtd(), outcome_)) return 1;
+    if (handler.errorCount() > 0 || outcome_.stopped()) return 1;
     if (handler.dtd().isNull() || !handler.saw_doctype()) {
       message_text("no document type declaration found in " + request_.file);
       return 1;
@@ -819,40 +868,93 @@ class dtd_app : public ParserApp {
 
   const reader_request& request_;
   dtd_model& model_;
+  reader_outcome& outcome_;
+  const held_text* held_ = nullptr;
+  entity_storage* storage_ = nullptr;  // owned by the entity manager
   resolver_log log_;
   bool xml_ = false;
 };
 
+// The text of the file named on the command line, read once: it may be a pipe. False, with the
+// message given, when it cannot be read.
+bool read_held_file(const reader_request& request, held_text& held, reader_outcome& outcome) {
+  const int fd = open(request.file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  struct stat status;
+  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+  if (error) {
+    if (fd >= 0) close(fd);
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", request.program_name.c_str(), request.file.c_str(),
+                 std::strerror(error));
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      close(fd);
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", request.program_name.c_str(), request.file.c_str(),
+                   std::strerror(error));
+      return false;
+    }
+    if (got == 0) break;
+    if (held.bytes.size() + static_cast<size_t>(got) > most_bytes_read) {
+      close(fd);
+      std::fprintf(stderr, "%s: %s holds more than the %zu MiB that dtd2skm reads\n", request.program_name.c_str(),
+                   request.file.c_str(), most_bytes_read >> 20);
+      outcome.storage.too_much = true;
+      return false;
+    }
+    held.bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  held.shown = request.file;
+  // Relative identifiers start from the file's real folder; from a pipe, from the current one.
+  held.folder = S_ISREG(status.st_mode) ? real_folder_of(request.file) : "";
+  return true;
+}
+
+// The folders whose trees the parser may read: the DTD's own (that of the file, or the current
+// one for a pipe or a formal system identifier) and those of --allow.
+void set_access_rule(const reader_request& request, const held_text* held, access_rule& rule) {
+  const std::string own = held && !held->folder.empty() ? held->folder : real_path_of(".");
+  if (!own.empty()) rule.folders.push_back(own);
+  for (const std::string& folder : request.allowed) rule.folders.push_back(folder);
+}
+
 }  // namespace
 
-int read_dtd(const reader_request& request, dtd_model& model) {
-  // A formal system identifier goes to the entity manager as it is; a file must open, or the
-  // passes below would report the failure as one of a made-up prolog.
-  if (request.file.empty() || request.file[0] != '<') {
-    struct stat status;
-    std::FILE* file = std::fopen(request.file.c_str(), "rb");
-    int error = file ? 0 : errno;
-    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
-    if (file) std::fclose(file);
-    if (error) {
-      std::fprintf(stderr, "%s: cannot open %s: %s\n", request.program_name.c_str(), request.file.c_str(),
-                   std::strerror(error));
-      return 1;
-    }
-  }
+std::string reader_limits_text() { return storage_limits_text(); }
+
+int read_dtd(const reader_request& request, dtd_model& model, reader_outcome& outcome) {
   // The parser, its DTD and its catalogs live until the process ends: handing their many small
   // pieces back to the heap one by one would take a good part of the run. They stay reachable
   // from here, so that a leak checker does not take them for lost.
   static auto* kept_apps = new std::vector<dtd_app*>;
-  kept_apps->push_back(new dtd_app(request, model));
+  static auto* kept_texts = new std::vector<held_text*>;
+  // A formal system identifier goes to the entity manager as it is; any other name is a file,
+  // read here once.
+  const bool formal = !request.file.empty() && request.file[0] == '<';
+  if (!formal) {
+    kept_texts->push_back(new held_text);
+    if (!read_held_file(request, *kept_texts->back(), outcome)) return 1;
+  }
+  if (!outcome.rule.everywhere) set_access_rule(request, formal ? nullptr : kept_texts->back(), outcome.rule);
+  kept_apps->push_back(new dtd_app(request, model, outcome));
   dtd_app& app = *kept_apps->back();
-  // The catalogs of -c are the app's to install (install_catalogs), not the front end's.
-  std::vector<std::string> args{request.program_name};
-  // A file name that looks like an option is given as a path; a formal system identifier or
-  // any other name is passed on as it is, as the validating front end takes it.
-  args.push_back(!request.file.empty() && request.file[0] == '-' ? "./" + request.file : request.file);
+  if (!formal) app.hold(kept_texts->back());
+  std::vector<std::string> args{request.program_name, formal ? request.file : "<OSFILE>"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
   argv.push_back(nullptr);
   return app.run(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+int read_dtd(const reader_request& request, dtd_model& model) {
+  static auto* kept = new std::vector<reader_outcome*>;
+  kept->push_back(new reader_outcome);
+  kept->back()->rule.everywhere = true;
+  return read_dtd(request, model, *kept->back());
 }

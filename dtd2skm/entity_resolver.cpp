@@ -106,6 +106,20 @@ std::string describe(const entity_identifier& id) {
   return out;
 }
 
+// A local file that the access rule keeps out resolves to nothing, with the refusal naming it.
+resolution judged_file(const entity_identifier& id, const std::string& path) {
+  resolution out;
+  std::string shown;
+  if (id.rule && !rule_allows(*id.rule, path, shown)) {
+    out.how = resolution::unresolved;
+    out.message = "not allowed to read " + id.entity + " (" + describe(id) + "): " + shown + " " + refusal_words;
+    return out;
+  }
+  out.how = resolution::local_file;
+  out.storage = path;
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> take_xml_catalogs(const std::vector<std::string>& files) {
@@ -124,6 +138,8 @@ std::vector<std::string> take_xml_catalogs(const std::vector<std::string>& files
 // The one decision on what an identifier resolves to.
 resolution resolve_identifier(const entity_identifier& id) {
   resolution out;
+  // The empty system identifier is the file of the command line, which the entity manager holds.
+  if (id.has_system && id.system_id.empty() && !id.has_public) return out;
   // A DOCTYPE's DTD that an XML catalog knows is an XML DTD, whichever catalog supplies it.
   std::string xml_answer;
   bool xml_asked = false;
@@ -163,17 +179,9 @@ resolution resolve_identifier(const entity_identifier& id) {
     } else if (!path.empty()) {
       if (path[0] != '/' && !id.base_folder.empty()) {
         std::string beside = id.base_folder + "/" + path;
-        if (is_regular_file(beside)) {
-          out.how = resolution::local_file;
-          out.storage = beside;
-          return out;
-        }
+        if (is_regular_file(beside)) return judged_file(id, beside);
       }
-      if (path[0] == '/' && is_regular_file(path)) {
-        out.how = resolution::local_file;
-        out.storage = path;
-        return out;
-      }
+      if (path[0] == '/' && is_regular_file(path)) return judged_file(id, path);
       return out;  // the entity manager searches its folders, or says it cannot open the file
     }
   }

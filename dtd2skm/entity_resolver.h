@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "check/entity_access.h"
+
 struct entity_identifier {
   std::string entity;  // how a message names it: "%name", "name", "the DTD of doctype"
   bool has_public = false;
@@ -20,6 +22,7 @@ struct entity_identifier {
   bool xml = false;          // read as XML: the XML catalogs come before the SGML Open ones
   bool sgml_catalog_mapped = false;
   std::string sgml_catalog_answer;  // a system identifier for the entity manager
+  const access_rule* rule = nullptr;  // which local files may be read; null: any
 };
 
 struct resolution {

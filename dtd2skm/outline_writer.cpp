@@ -3,6 +3,7 @@
 // the occurrence indicator, the closing parentheses and the connector after it. Later uses of an
 // element are lines of their own without children; elements the document element cannot reach
 // follow at level 0.
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,14 +60,43 @@ bool is_plain_pcdata(const content_token& model) {
          model.members[0].kind == content_token::pcdata_token && model.members[0].occurrence == 0;
 }
 
+// The walk over the outline keeps its open elements on a stack of its own, so that a chain of
+// elements as deep as the DTD makes it takes no stack of the program's.
 class outline_writer {
  public:
   outline_writer(const dtd_model& model, std::string& out) : model_(model), out_(out) {}
 
-  void write_tree(const std::string& name) { write_element(name, 0, "", "", ""); }
+  // False when a line of the tree would be deeper than a description line holds.
+  bool write_tree(const std::string& name) {
+    if (!write_element(name, 0, "", "", "")) return false;
+    while (!open_.empty()) {
+      open_element& top = *open_.back();
+      if (top.next == top.lines.size()) {
+        open_.pop_back();
+        continue;
+      }
+      const child_line line = top.lines[top.next++];
+      if (line.token->kind == content_token::pcdata_token) {
+        check_marks("#PCDATA", top.name, line.before + line.after);
+        write_line(top.level, line.before + "#PCDATA" + line.after);
+        continue;
+      }
+      if (!write_element(line.token->name, top.level, line.before, line.after, top.name)) return false;
+    }
+    return true;
+  }
   bool written(const std::string& name) const { return written_.count(name) > 0; }
 
  private:
+  // An element whose child lines are being written: the lines of its model and the next one.
+  struct open_element {
+    std::string name;
+    int level;                 // of its child lines
+    content_token wrapper;     // the group of its own around a model with an occurrence indicator
+    std::vector<child_line> lines;
+    std::size_t next = 0;
+  };
+
   void write_line(int level, const std::string& text) {
     out_.append(static_cast<size_t>(level) * 2, ' ');
     out_ += text;
@@ -79,22 +109,29 @@ class outline_writer {
                            std::to_string(longest_marks) + " characters skelmar takes");
   }
 
-  void write_element(const std::string& name, int level, const std::string& before, const std::string& after,
+  bool write_element(const std::string& name, int level, const std::string& before, const std::string& after,
                      const std::string& parent) {
+    // The blanks of the level alone would fill a description line: skelmar could not read it back.
+    if (static_cast<size_t>(level) * 2 + name.size() > longest_line) {
+      write_note(name, "stands at level " + std::to_string(level) + " of the outline, deeper than the " +
+                           std::to_string(longest_line) + " characters of a description line reach");
+      return false;
+    }
     check_marks(name, parent, before + after);
     std::string text = before + name + after;
     auto found = model_.elements.find(name);
     bool first_use = written_.insert(name).second;
     if (!first_use || found == model_.elements.end()) {
       write_line(level, text);
-      return;
+      return true;
     }
     const element_decl& element = found->second;
     std::string exceptions = write_exceptions(element);
     if (!exceptions.empty()) text += " " + exceptions;
     write_line(level, text);
     note_element(element, parent);
-    write_children(element, level + 1);
+    open_children(element, level + 1);
+    return true;
   }
 
   void note_element(const element_decl& element, const std::string& parent) {
@@ -105,7 +142,8 @@ class outline_writer {
     for (const std::string& what : element.unsupported) write_note(element.name, what + " is left out");
   }
 
-  void write_children(const element_decl& element, int level) {
+  // Writes the content keyword line, or puts the element's model lines on the stack.
+  void open_children(const element_decl& element, int level) {
     if (!element.declared) return;
     switch (element.content) {
       case declared_content::empty: write_line(level, "EMPTY"); return;
@@ -116,38 +154,47 @@ class outline_writer {
     }
     const content_token& model = element.model;
     if (model.kind != content_token::group_token || is_plain_pcdata(model)) return;
+    auto open = std::make_unique<open_element>();
+    open->name = element.name;
+    open->level = level;
     // skelmar closes the model with the parenthesis it opened; a model with its own occurrence
     // indicator therefore goes into a group of its own, which takes the same content.
-    content_token wrapper;
     const content_token* group = &model;
     if (needs_group_of_its_own(element)) {
-      wrapper.kind = content_token::group_token;
-      wrapper.members.push_back(model);
-      group = &wrapper;
+      open->wrapper.kind = content_token::group_token;
+      open->wrapper.members.push_back(model);
+      group = &open->wrapper;
     }
-    std::vector<child_line> lines;
-    flatten_members(*group, lines);
-    for (const child_line& line : lines) {
-      if (line.token->kind == content_token::pcdata_token) {
-        check_marks("#PCDATA", element.name, line.before + line.after);
-        write_line(level, line.before + "#PCDATA" + line.after);
-        continue;
-      }
-      write_element(line.token->name, level, line.before, line.after, element.name);
-    }
+    flatten_members(*group, open->lines);
+    note_long_model(element.name, open->lines);
+    if (!open->lines.empty()) open_.push_back(std::move(open));
+  }
+
+  // skelmar builds the model from the child lines, "(" and each line's marks and name, and stops
+  // at a model longer than it takes.
+  void note_long_model(const std::string& name, const std::vector<child_line>& lines) {
+    std::size_t size = 2;
+    for (const child_line& line : lines)
+      size += line.before.size() + line.after.size() +
+              (line.token->kind == content_token::pcdata_token ? std::string("#PCDATA").size() : line.token->name.size());
+    if (size <= longest_model_text) return;
+    write_note(name, "its content model takes " + std::to_string(size) + " characters, more than the " +
+                         std::to_string(longest_model_text) + " that skelmar takes");
   }
 
   const dtd_model& model_;
   std::string& out_;
   std::set<std::string> written_;
+  std::vector<std::unique_ptr<open_element>> open_;
 };
 
 }  // namespace
 
-void write_outline(const dtd_model& model, const std::string& root, std::string& out) {
+bool write_outline(const dtd_model& model, const std::string& root, std::string& out) {
   note_wrapped_models(model);
   outline_writer writer(model, out);
-  writer.write_tree(root);
+  if (!writer.write_tree(root)) return false;
   for (const std::string& name : model.element_order)
-    if (!writer.written(name)) writer.write_tree(name);
+    if (!writer.written(name) && !writer.write_tree(name)) return false;
+  return true;
 }

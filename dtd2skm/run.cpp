@@ -1,10 +1,12 @@
-// One run of dtd2skm: the command line, the DTD read, the document element chosen, and the
-// sections of the description written in their order.
+// One run of dtd2skm: the command line, then, in a child process kept within the parse limits,
+// the DTD read, the document element chosen and the sections of the description written in their
+// order; the description reaches standard output only when all of that went well.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "check/parse_child.h"
 #include "description.h"
 #include "dtd_reader.h"
 #include "project_version.h"
@@ -45,6 +47,47 @@ int write_output(const std::string& text) {
   return 0;
 }
 
+void tell(const std::string& text) { std::fprintf(stderr, "%s: %s\n", program_name, text.c_str()); }
+
+// What the read ran into besides the parser's messages: a cap, the error limit.
+void tell_outcome(const reader_outcome& outcome) {
+  if (!outcome.long_entity.empty())
+    tell("the text of entity " + outcome.long_entity + " is longer than the " +
+         std::to_string(longest_entity_text >> 20) + " Mi characters that dtd2skm takes");
+  if (outcome.stopped()) tell(too_large_text(reader_limits_text()));
+  else if (outcome.error_limit) tell("the parser stopped after " + std::to_string(parse_error_limit) + " errors");
+}
+
+// The child's part: the DTD read and the description written to fd.
+int describe_dtd(int fd, void* context) {
+  const command_line& line = *static_cast<const command_line*>(context);
+  dtd_model& model = *new dtd_model;  // lives until the process ends
+  reader_outcome& outcome = *new reader_outcome;
+  if (read_dtd(line.request, model, outcome) != 0) {
+    tell_outcome(outcome);
+    return status_parse_error;
+  }
+  std::string root;
+  if (!choose_root(model, line.request.root, root)) {
+    tell(line.request.root.empty() ? "the DTD declares no element"
+                                   : "-r " + line.request.root + ": the DTD declares no such element");
+    return status_parse_error;
+  }
+  if (!check_description_texts(model)) {
+    tell("the DTD has texts that a description cannot hold: no description written");
+    return status_parse_error;
+  }
+  std::string out;
+  write_header(model, line.request.file, root, out);
+  if (!write_outline(model, root, out)) return status_parse_error;
+  write_attribute_section(model, out);
+  note_doctype_entity(model, root);
+  write_entity_section(model, out);
+  write_minimization_section(model, out);
+  write_declaration_section(model, out);
+  return write_to_parent(fd, out.data(), out.size()) ? 0 : status_parse_error;
+}
+
 }  // namespace
 
 int run_dtd2skm(int argc, char** argv) {
@@ -59,22 +102,18 @@ int run_dtd2skm(int argc, char** argv) {
     std::printf("dtd2skm %s\n", project_version);
     return 0;
   }
-  dtd_model& model = *new dtd_model;  // lives until the process ends
-  if (read_dtd(line.request, model) != 0) return status_parse_error;
-  std::string root;
-  if (!choose_root(model, line.request.root, root)) {
-    std::fprintf(stderr, "%s: %s\n", program_name,
-                 line.request.root.empty() ? "the DTD declares no element"
-                                           : ("-r " + line.request.root + ": the DTD declares no such element").c_str());
-    return status_parse_error;
+  std::string description;
+  int status = 0;
+  switch (run_parse_child(describe_dtd, &line, description, status)) {
+    case child_end::not_started:
+      tell(std::string("cannot start the parser: ") + std::strerror(errno));
+      return status_parse_error;
+    case child_end::limit_reached:
+      tell(too_large_text(reader_limits_text()));
+      return status_parse_error;
+    case child_end::finished:
+      break;
   }
-  std::string out;
-  write_header(model, line.request.file, root, out);
-  write_outline(model, root, out);
-  write_attribute_section(model, out);
-  note_doctype_entity(model, root);
-  write_entity_section(model, out);
-  write_minimization_section(model, out);
-  write_declaration_section(model, out);
-  return write_output(out);
+  if (status != 0) return status;
+  return write_output(description);
 }

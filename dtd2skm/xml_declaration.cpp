@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -29,18 +30,8 @@ std::string xml_declaration_places() {
   return out + "; Debian's sgml-data has it";
 }
 
-bool starts_with_xml_declaration(const std::string& file) {
-  if (!file.empty() && file[0] == '<') return false;  // a formal system identifier
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return false;
-  char head[9] = {0};
-  size_t got = std::fread(head, 1, sizeof head - 1, in);
-  std::fclose(in);
-  const char* at = head;
-  if (got >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) {
-    at += 3;
-    got -= 3;
-  }
-  return got >= 6 && std::memcmp(at, "<?xml", 5) == 0 &&
-         (at[5] == ' ' || at[5] == '\t' || at[5] == '\r' || at[5] == '\n');
+bool starts_with_xml_declaration(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text.size() >= 6 && text.substr(0, 5) == "<?xml" &&
+         (text[5] == ' ' || text[5] == '\t' || text[5] == '\r' || text[5] == '\n');
 }

@@ -13,6 +13,11 @@ constexpr std::size_t longest_line = 4095;
 // parentheses): a longer run ends the run.
 constexpr std::size_t longest_marks = 15;
 
+// The text of one content model, as the element loader builds it from the child lines ("(", the
+// marks and names of the lines, ")"): a longer model ends the run. (skelmar/dtd/content_model.cpp
+// keeps this limit under its own name.)
+constexpr std::size_t longest_model_text = 4032;
+
 // The width of the name columns of the DTD when -T does not set it.
 constexpr std::size_t default_tag_width = 8;
 

@@ -260,7 +260,12 @@ void parse_cmd_line_options(int argc, char** argv) {
   int files = 0;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (argument.size() > 2 && argument.compare(0, 2, "--") == 0 && process_long_option(argument)) continue;
+    if (argument.size() > 2 && argument.compare(0, 2, "--") == 0) {
+      if (const int taken = process_long_option(argument, i + 1 < argc ? argv[i + 1] : nullptr)) {
+        i += taken - 1;
+        continue;
+      }
+    }
     if (!argument.empty() && argument[0] == '-') {
       process_1char_options(argument.substr(1));
       continue;

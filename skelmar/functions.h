@@ -23,7 +23,9 @@ std::int16_t read_tag_width(const std::string& value);  // the -T number, for it
 
 // ---- long options (long_options.cpp) ----------------------------------------------------------
 
-bool process_long_option(const std::string& argument);  // false: not a long option of ours
+// The arguments a long option takes from argument and next (its value, or null): 0 when argument
+// is no long option of ours.
+int process_long_option(const std::string& argument, const char* next);
 void write_long_options();  // the help screen's rows of the long options
 // After the whole command line: the letters that --xml ignores or refuses, for an output chosen
 // by output_letter, which has an XML form or not.

@@ -2,8 +2,11 @@
 // screen and the command line read the same rows, so that they cannot disagree. And what --xml
 // allows together with the option letters, decided once the whole command line is read.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "diagnostics.h"
 #include "functions.h"
@@ -14,6 +17,7 @@
 std::int16_t check_description = 0;
 std::int16_t print_tree = 0;
 std::int16_t xml_output = 0;
+std::vector<std::string> allowed_folders;
 
 namespace {
 
@@ -22,6 +26,18 @@ void set_check() { check_description = 1; }
 void set_tree() { print_tree = 1; }
 
 void set_xml() { xml_output = 1; }
+
+// --allow DIR: the folder's real path, which the parser's access rule compares with.
+void add_allowed_folder(const char* folder) {
+  if (!folder) fatal(stdout, 1, "parse_cmd_line_options: --allow needs a folder!\n");
+  char* real = realpath(folder, nullptr);
+  const std::string path = real ? real : "";
+  std::free(real);
+  struct stat status;
+  if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    fatal(stdout, 1, std::string("parse_cmd_line_options: --allow ") + folder + " names no folder!\n");
+  allowed_folders.push_back(path);
+}
 
 // The help screen on standard output; the run ends there, successfully.
 void show_help() {
@@ -35,15 +51,17 @@ struct long_option {
   std::string_view name;
   const char* help;
   void (*run)();
+  void (*take)(const char* value);  // instead of run, for an option with a value
 };
 
 constexpr long_option long_options[] = {
-    {"--check", "report every mistake of the description at its line; write no file", set_check},
-    {"--tree", "print the element outline as a tree; write no file", set_tree},
-    {"--xml", "write the DTD (with -X the entity declarations) in XML syntax", set_xml},
-    {"--html", "write a reference of the document type as one HTML page (.html)", choose_html_output},
-    {"--help", "print this screen and end", show_help},
-    {"--version", "print the program's name and version and end", show_version},
+    {"--check", "report every mistake of the description at its line; write no file", set_check, nullptr},
+    {"--tree", "print the element outline as a tree; write no file", set_tree, nullptr},
+    {"--xml", "write the DTD (with -X the entity declarations) in XML syntax", set_xml, nullptr},
+    {"--html", "write a reference of the document type as one HTML page (.html)", choose_html_output, nullptr},
+    {"--allow", "DIR: --check may read entity files in DIR and below (repeatable)", nullptr, add_allowed_folder},
+    {"--help", "print this screen and end", show_help, nullptr},
+    {"--version", "print the program's name and version and end", show_version, nullptr},
 };
 
 // The help column starts after the longest name and two blanks.
@@ -53,13 +71,17 @@ void warn_option(const std::string& text) { put_text(stderr, "skelmar: warning: 
 
 }  // namespace
 
-bool process_long_option(const std::string& argument) {
+int process_long_option(const std::string& argument, const char* next) {
   for (const long_option& option : long_options) {
     if (argument != option.name) continue;
+    if (option.take) {
+      option.take(next);
+      return 2;
+    }
     option.run();
-    return true;
+    return 1;
   }
-  return false;
+  return 0;
 }
 
 void write_long_options() {
@@ -92,4 +114,7 @@ void settle_xml_options(char output_letter, bool has_xml_form) {
   if (minimize) warn_option("XML has no tag minimization: -M is ignored");
 }
 
-void reset_long_options() { check_description = print_tree = xml_output = 0; }
+void reset_long_options() {
+  check_description = print_tree = xml_output = 0;
+  allowed_folders.clear();
+}

@@ -97,6 +97,7 @@ extern std::string default_separator;  // -S  "," at start
 extern std::string default_occurrance; // -O  empty at start
 extern std::int16_t xml_output;        // --xml  the DTD, or with -X the entities, in XML syntax
 extern std::int16_t check_description; // --check  report mistakes at their lines, write no file
+extern std::vector<std::string> allowed_folders;  // --allow  folders whose entity files --check reads (real paths)
 extern std::int16_t print_tree;        // --tree  print the outline as a tree, write no file
 // -O, -S and -T as the command line gave them, for a check to judge: the letter, the delimiter
 // (0 when the argument ends right after the letter), the value and whether a second delimiter

@@ -91,6 +91,7 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
 
 struct sgml_message : parser_message {  // a message of the SGML parser, its words kept
   std::string words;  // the parser's own words, or empty
+  std::string file;   // the external entity's file where the message stands, or empty
 };
 
 // Parses text, a DTD, with the SGML parser module; false, with problem set, when the module cannot

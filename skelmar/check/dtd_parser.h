@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // Bumped whenever anything below changes, so that a module of another build is refused.
-constexpr int parser_interface_version = 4;
+constexpr int parser_interface_version = 5;
 
 // What a parser message says went wrong, decided from the parser's message number alone.
 enum parser_kind : int {
@@ -69,17 +69,36 @@ struct parser_message {
   // The parser's own words for the message (UTF-8), as it says them when no translation is
   // chosen; valid during the call of the sink alone. Null when the message carries none.
   const char* text;
+  // A message about a place inside an external entity that the DTD names: the entity's file
+  // (valid during the call alone) and the place there, while line and column above give the
+  // place in the parsed text of the reference that opened it. Null for a place of the text.
+  const char* entity_file;
+  unsigned long entity_line;
+  unsigned long entity_column;
+};
+
+// The number of the module's own last message when a cap of the parse ended it (its words say
+// which caps); no message of the parser has it.
+constexpr unsigned parser_limit_number = 9100;
+
+// Where the parser may read external entities from, besides the text: the folder that relative
+// system identifiers start from (the description's) and the folders of --allow, each with its
+// tree below, and any file that a catalog of SGML_CATALOG_FILES names. Real paths.
+struct parser_access {
+  const char* folder;
+  const char* const* allowed;  // ends with a null pointer
 };
 
 typedef void (*parser_message_sink)(const parser_message* message, void* context);
 
 // The module's one entry point, found by this name. Parses the size bytes at text as an SGML
 // document (an optional SGML declaration, then the document type declaration; the parse stops
-// at the end of the prolog) and calls sink once per message, in the parser's order. Returns 0,
-// or -1 when the parser could not be started at all.
+// at the end of the prolog) and calls sink once per message, in the parser's order; the parse
+// stops at parse_error_limit errors (check/opensp/entity_access.h has the caps). Returns 0, or -1
+// when the parser could not be started at all.
 extern "C" {
 typedef int (*parse_dtd_entry)(int interface_version, const char* text, std::size_t size,
-                               parser_message_sink sink, void* context);
+                               const parser_access* access, parser_message_sink sink, void* context);
 }
 constexpr const char* parse_dtd_entry_name = "skelmar_parse_dtd";
 

@@ -1,9 +1,12 @@
 // The parser modules behind the check, the SGML parser's and the XML parser's: each is found and
-// opened once, on its first use, and run on a text held in memory. A module lies at a fixed
-// place relative to the running program (the program's own path, never the search path, the
-// current directory or the environment), in the build tree and once installed alike.
+// opened once, on its first use, and run on a text held in memory, in a child process within the
+// parse limits (check/parse_child.h), which sends each message back through a pipe. A module lies
+// at a fixed place relative to the running program (the program's own path, never the search
+// path, the current directory or the environment), in the build tree and once installed alike;
+// when the program's path cannot be had, there is no module.
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
-#include <limits.h>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -11,7 +14,10 @@
 
 #include "check/check.h"
 #include "check/dtd_parser.h"
+#include "check/entity_access.h"
+#include "check/parse_child.h"
 #include "check/xml_dtd_parser.h"
+#include "skelmar.h"
 
 #ifndef SKELMAR_PARSER_MODULE
 #define SKELMAR_PARSER_MODULE "../lib/skelmar/skelmar-opensp.so"
@@ -36,20 +42,35 @@ parser_module sgml_module{SKELMAR_PARSER_MODULE, parse_dtd_entry_name, "SGML par
 parser_module xml_module{SKELMAR_XML_PARSER_MODULE, parse_xml_dtd_entry_name, "XML parser",
                          xml_parser_interface_version, nullptr};
 
-// The directory of the running program, with its final "/"; empty when it cannot be told.
+// The directory of the running program, with its final "/"; empty when it cannot be told: no
+// /proc (a chroot), or a path that does not fit. A module is never looked for by a relative
+// path, which would find whatever the current folder holds.
 std::string program_directory() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
-  std::string directory(path, static_cast<std::size_t>(length));
-  const std::size_t slash = directory.rfind('/');
-  return slash == std::string::npos ? "" : directory.substr(0, slash + 1);
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", &path[0], path.size());
+    if (length <= 0) return "";
+    if (static_cast<std::size_t>(length) < path.size()) {
+      path.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    if (path.size() >= (std::size_t{1} << 20)) return "";
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
 }
 
 // The module's entry point; null, with problem set, when the module cannot be opened or has none.
 void* open_module(parser_module& module, std::string& problem) {
   if (module.entry) return module.entry;
-  const std::string path = program_directory() + module.relative_path;
+  const std::string directory = program_directory();
+  if (directory.empty()) {
+    problem = std::string("cannot find the ") + module.what + ": the program's own folder cannot be told";
+    return nullptr;
+  }
+  const std::string path = directory + module.relative_path;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
@@ -61,58 +82,191 @@ void* open_module(parser_module& module, std::string& problem) {
   return module.entry;
 }
 
-xml_message kept_message(const xml_parser_message& told) {
-  return xml_message{told.line, told.column, told.severity == xml_severity_error, told.element ? told.element : "",
-                     told.text ? told.text : ""};
+// ---- messages through the pipe: numbers and texts, each text with its length before it ----------
+
+void put_number(std::string& out, unsigned long value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+void put_text(std::string& out, const char* text) {
+  const std::size_t size = text ? std::strlen(text) : 0;
+  put_number(out, size);
+  if (size) out.append(text, size);
 }
 
-sgml_message kept_message(const parser_message& told) {
-  sgml_message kept;
-  static_cast<parser_message&>(kept) = told;
-  kept.text = nullptr;  // the module's words live only during its call
-  if (told.text) kept.words = told.text;
-  return kept;
-}
+struct reader {
+  const std::string& in;
+  std::size_t at = 0;
+  bool ok = true;
 
-// Where a module's messages go while it runs: kept in our own terms, and a failed allocation
-// remembered, since it cannot be thrown through the module.
-template <typename kept_type>
-struct collected {
-  std::vector<kept_type>* messages;
-  bool out_of_memory;
+  unsigned long number() {
+    unsigned long value = 0;
+    if (at + sizeof value > in.size()) {
+      ok = false;
+      return 0;
+    }
+    std::memcpy(&value, in.data() + at, sizeof value);
+    at += sizeof value;
+    return value;
+  }
+  std::string text() {
+    const unsigned long size = number();
+    if (!ok || size > in.size() - at) {
+      ok = false;
+      return "";
+    }
+    std::string out = in.substr(at, size);
+    at += size;
+    return out;
+  }
 };
 
-template <typename kept_type, typename told_type>
-void collect_message(const told_type* message, void* context) {
-  auto* into = static_cast<collected<kept_type>*>(context);
-  try {
-    into->messages->push_back(kept_message(*message));
-  } catch (const std::bad_alloc&) {
-    into->out_of_memory = true;
-  }
+void put_message(std::string& out, const parser_message& told) {
+  put_number(out, told.line);
+  put_number(out, told.column);
+  put_number(out, static_cast<unsigned char>(told.severity));
+  put_number(out, told.number);
+  put_number(out, static_cast<unsigned long>(told.kind));
+  put_number(out, told.entity_line);
+  put_number(out, told.entity_column);
+  put_text(out, told.text);
+  put_text(out, told.entity_file);
 }
 
-// Runs the module on text; false, with problem set, when the module cannot be had or started.
-template <typename entry_type, typename kept_type, typename told_type>
-bool run_module(parser_module& module, const std::string& text, std::vector<kept_type>& messages,
-                std::string& problem) {
-  auto entry = reinterpret_cast<entry_type>(open_module(module, problem));
-  if (!entry) return false;
-  collected<kept_type> into{&messages, false};
-  if (entry(module.version, text.data(), text.size(), collect_message<kept_type, told_type>, &into) != 0) {
+void put_message(std::string& out, const xml_parser_message& told) {
+  put_number(out, told.line);
+  put_number(out, told.column);
+  put_number(out, told.severity == xml_severity_error);
+  put_text(out, told.element);
+  put_text(out, told.text);
+}
+
+bool take_message(reader& in, sgml_message& kept) {
+  kept.line = in.number();
+  kept.column = in.number();
+  kept.severity = static_cast<char>(in.number());
+  kept.number = static_cast<unsigned>(in.number());
+  kept.kind = static_cast<parser_kind>(in.number());
+  kept.entity_line = in.number();
+  kept.entity_column = in.number();
+  kept.text = nullptr;  // the module's words live only during its call
+  kept.entity_file = nullptr;
+  kept.words = in.text();
+  kept.file = in.text();
+  return in.ok;
+}
+
+bool take_message(reader& in, xml_message& kept) {
+  kept.line = in.number();
+  kept.column = in.number();
+  kept.error = in.number() != 0;
+  kept.element = in.text();
+  kept.text = in.text();
+  return in.ok;
+}
+
+// ---- the run in the child -----------------------------------------------------------------------
+
+// Where the child's messages go: written to the pipe as they come; a pipe that is gone stops it.
+struct child_sink {
+  int fd;
+  bool broken;
+};
+
+template <typename told_type>
+void send_message(const told_type* message, void* context) {
+  auto* sink = static_cast<child_sink*>(context);
+  if (sink->broken) return;
+  std::string record;
+  put_message(record, *message);
+  if (!write_to_parent(sink->fd, record.data(), record.size())) sink->broken = true;
+}
+
+// What the SGML parser may read: the description's folder tree and those of --allow.
+struct sgml_access {
+  std::string folder;
+  std::vector<const char*> allowed;
+  parser_access access;
+
+  sgml_access() {
+    folder = real_folder_of(file_in);
+    for (const std::string& each : allowed_folders) allowed.push_back(each.c_str());
+    allowed.push_back(nullptr);
+    access = parser_access{folder.c_str(), allowed.data()};
+  }
+};
+
+struct sgml_job {
+  parse_dtd_entry entry;
+  const std::string* text;
+  const parser_access* access;
+};
+
+int run_sgml(int fd, void* context) {
+  const sgml_job& job = *static_cast<const sgml_job*>(context);
+  child_sink sink{fd, false};
+  const int status =
+      job.entry(parser_interface_version, job.text->data(), job.text->size(), job.access, send_message<parser_message>, &sink);
+  return status == 0 && !sink.broken ? 0 : 1;
+}
+
+struct xml_job {
+  parse_xml_dtd_entry entry;
+  const std::string* text;
+};
+
+int run_xml(int fd, void* context) {
+  const xml_job& job = *static_cast<const xml_job*>(context);
+  child_sink sink{fd, false};
+  const int status = job.entry(xml_parser_interface_version, job.text->data(), job.text->size(),
+                               send_message<xml_parser_message>, &sink);
+  return status == 0 && !sink.broken ? 0 : 1;
+}
+
+// The child's run and what it sent, taken back as messages; false, with problem set, when the
+// child could not be started or did not end well.
+template <typename kept_type>
+bool run_child(const parser_module& module, int (*work)(int, void*), void* job, std::vector<kept_type>& messages,
+               std::string& problem) {
+  std::string sent;
+  int status = 0;
+  switch (run_parse_child(work, job, sent, status)) {
+    case child_end::not_started:
+      problem = std::string("the ") + module.what + " could not be started: " + std::strerror(errno);
+      return false;
+    case child_end::limit_reached:
+      problem = too_large_text(storage_limits_text());
+      return false;
+    case child_end::finished:
+      break;
+  }
+  if (status != 0) {
     problem = std::string("the ") + module.what + " could not be started";
     return false;
   }
-  if (into.out_of_memory) throw std::bad_alloc();
+  reader in{sent};
+  while (in.at < sent.size()) {
+    kept_type kept{};
+    if (!take_message(in, kept)) {
+      problem = std::string("the ") + module.what + " sent a message that cannot be read";
+      return false;
+    }
+    messages.push_back(std::move(kept));
+  }
   return true;
 }
 
 }  // namespace
 
 bool parse_dtd_text(const std::string& text, std::vector<sgml_message>& messages, std::string& problem) {
-  return run_module<parse_dtd_entry, sgml_message, parser_message>(sgml_module, text, messages, problem);
+  auto entry = reinterpret_cast<parse_dtd_entry>(open_module(sgml_module, problem));
+  if (!entry) return false;
+  const sgml_access access;
+  sgml_job job{entry, &text, &access.access};
+  return run_child(sgml_module, run_sgml, &job, messages, problem);
 }
 
 bool parse_xml_dtd_text(const std::string& text, std::vector<xml_message>& messages, std::string& problem) {
-  return run_module<parse_xml_dtd_entry, xml_message, xml_parser_message>(xml_module, text, messages, problem);
+  auto entry = reinterpret_cast<parse_xml_dtd_entry>(open_module(xml_module, problem));
+  if (!entry) return false;
+  xml_job job{entry, &text};
+  return run_child(xml_module, run_xml, &job, messages, problem);
 }

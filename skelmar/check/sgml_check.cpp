@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/entity_access.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
 #include "modular.h"
@@ -209,6 +210,22 @@ std::size_t add_open_text(std::vector<finding>& findings, const parsed_dtd& pars
   return std::string::npos;
 }
 
+// The parser's words without the line end they come with.
+std::string one_line(std::string words) {
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) words.pop_back();
+  return words;
+}
+
+// An entity file in the description's folder tree, named from that folder, as the description
+// names it.
+std::string shown_entity_file(const std::string& file) {
+  const std::string folder = real_folder_of(file_in);
+  if (folder.empty() || file.size() <= folder.size() + 1 || file.compare(0, folder.size(), folder) != 0 ||
+      file[folder.size()] != '/')
+    return file;
+  return file.substr(folder.size() + 1);
+}
+
 // The findings of the parser's messages; document_name is the document element's name as the
 // description gives it, document_source the place of its line.
 void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parsed,
@@ -227,6 +244,20 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
     const bool left_out = message.severity == severity_info || swallowed || is_follow_on(told, message, text, place);
     told.rejected = told.rejected || rejects(message.severity);
     if (left_out) continue;
+    if (message.number == parser_limit_number) {
+      add_finding_at(findings, finding_error, 0, 0, "cannot check the whole DTD: " + one_line(message.words));
+      continue;
+    }
+    // A fault inside an external entity stands in its file: told with the file's place, at the
+    // description line whose reference opened the entity.
+    if (!message.file.empty()) {
+      add_unique_finding(findings, rejects(message.severity) ? finding_error : finding_warning,
+                         written_from(parsed, offset, document_source),
+                         "in " + shown_entity_file(message.file) + ", line " + std::to_string(message.entity_line) + ", column " +
+                             std::to_string(message.entity_column) +
+                             " (the external entity this line names): " + one_line(message.words));
+      continue;
+    }
     if (message.kind == parser_entity_undefined) told.undefined_references.push_back(offset);
     // What follows a reference that gave nothing is as after an undefined one.
     if (reference_gives_no_name(message)) told.undefined_references.push_back(place);

@@ -73,6 +73,7 @@ void write_parameter_entity(parameter_entity_entry& entry) {
     entry.declared = true;
     return;
   }
+  if (!entry.entity) return;  // a group or an attribute set: the modular writer declares it
   write_references(literal_references(entry.entity->text));
   write_entity(entry.entity, entry.xml_name);
   entry.declared = true;

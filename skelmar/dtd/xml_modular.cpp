@@ -46,11 +46,23 @@ std::vector<const entity_node*> entity_lines_named(std::string_view name) {
 
 bool included_at(std::size_t source, int depth);
 
+// What switch_included found for a switch at a depth. Without it, switches whose entity lines
+// stand under other switches are asked again at every level, as many times as there are paths.
+std::unordered_map<std::string, bool> switch_answers;
+
 // The switch is INCLUDE: the first of its entity lines in effect says so.
 bool switch_included(const std::string& name, int depth) {
+  const std::string key = name + '\n' + std::to_string(depth);
+  const auto known = switch_answers.find(key);
+  if (known != switch_answers.end()) return known->second;
+  bool included = false;
   for (const entity_node* entity : entity_lines_named(name))
-    if (included_at(entity->source, depth + 1)) return upper_ascii(unquoted(entity->text)) == "INCLUDE";
-  return false;
+    if (included_at(entity->source, depth + 1)) {
+      included = upper_ascii(unquoted(entity->text)) == "INCLUDE";
+      break;
+    }
+  switch_answers.emplace(key, included);
+  return included;
 }
 
 // A declaration at source is in effect: every switch around it is INCLUDE.
@@ -170,6 +182,14 @@ std::string xml_set_text(const attribute_set& set, std::vector<source_mark>& mar
   return text;
 }
 
+// The parameter entities that a "%" element's model refers to, the model converted first.
+std::vector<std::string> percent_element_references(const xml_item& item) {
+  parameter_entity_entry& entry = parameter_entity_named(item.name);
+  if (!entry.element) return {};
+  if (entry.state == pe_waiting) convert_percent_element(entry);
+  return entry.content.references;
+}
+
 std::string item_text(xml_item& item) {
   switch (item.kind) {
     case item_kind::percent_element: return "";
@@ -233,6 +253,8 @@ void write_item(xml_entity_part& part, std::size_t index) {
   if (item.written) return;
   item.written = true;
   for (const std::string& name : literal_references(item_text(item))) write_items_named(part, name);
+  if (item.kind == item_kind::percent_element)
+    for (const std::string& name : percent_element_references(item)) write_items_named(part, name);
   for (const std::string& name : switch_names(switches_at(item.source))) write_items_named(part, name);
   write_comments_before(item.source, xml_sections, fd_out);
   enter_switches(xml_sections, switches_at(item.source), fd_out);
@@ -359,4 +381,7 @@ std::vector<std::size_t> xml_declaring_sources() {
   return sources;
 }
 
-void reset_xml_modular() { xml_sections = marked_sections{}; }
+void reset_xml_modular() {
+  xml_sections = marked_sections{};
+  switch_answers.clear();
+}

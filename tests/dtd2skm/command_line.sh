@@ -12,12 +12,14 @@ cd "$scratch" || exit 1
 failed=0
 
 cat >usage <<'TEXT'
-Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--xml] FILE
+Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] FILE
 Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE
 declaration, or that FILE holds, on standard output.
   -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES
               and XML_CATALOG_FILES (repeatable)
   -r ROOT     start the outline at element ROOT
+  --allow DIR let the parser read entity files in DIR and below, besides those in
+              the DTD's own folder and those that a catalog names (repeatable)
   --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows
               the DTD, says so too)
   --help      show this text
@@ -62,8 +64,45 @@ printf 'dtd2skm: cannot open missing.sgm: No such file or directory\n' >missing
 check 1 - missing missing.sgm
 printf 'dtd2skm: cannot open folder: Is a directory\n' >folder.err
 check 1 - folder.err folder
-printf 'dtd2skm: cannot read a DTD file whose name holds "<" or both quote characters: odd<name.dtd\n' >odd
-check 1 - odd 'odd<name.dtd'
+# A file name is the parser's file, never markup: "<", both quotes or a character reference in it
+# change nothing but the name in the first comment line.
+describe_a() {
+  printf '; Description of the DTD of %s, written by dtd2skm.\n' "$1"
+  printf '; Document type a, outline from a.\n'
+  printf '; Run skelmar with -Q: elements used in several places are repeated names.\n'
+  printf "; SGML declaration the DTD was read with: the parser's default, as none was given or named by a catalog.\n"
+  printf "; A parser that reads skelmar's DTD needs the same declaration.\n"
+  printf 'a\n<MINIMIZATION>\na - -\n'
+}
+for name in 'odd<name.dtd' 'a&#65;b.dtd' "both\"'quotes.dtd"; do
+  cp 'odd<name.dtd' "$name" 2>/dev/null
+  describe_a "$name" >described
+  check 0 described - "$name"
+done
+# A pipe or a FIFO is read once: the DTD comes through whole.
+describe_a /dev/stdin >described
+"$dtd2skm" /dev/stdin <'odd<name.dtd' >out 2>err
+cmp -s described out && [ ! -s err ] || { echo "FAIL: a DTD file through a pipe:"; cat err; failed=1; }
+mkfifo fifo.dtd
+cat 'odd<name.dtd' >fifo.dtd &
+describe_a fifo.dtd >described
+check 0 described - fifo.dtd
+wait
+# -r takes a name only: an internal subset is no root.
+message '-r memo [<!ENTITY x "y">]: not an element name' r1; check 2 - expected.r1 -r 'memo [<!ENTITY x "y">]' 'odd<name.dtd'
+# A catalog's error is the catalog's: the document is read as a document all the same.
+printf 'PUBLIC "-//X//DTD A//EN" "odd<name.dtd"\nBOGUS "\n' >broken.cat
+printf '<!DOCTYPE a PUBLIC "-//X//DTD A//EN">\n<a>x</a>\n' >public.sgm
+printf 'dtd2skm:broken.cat:2:8:E: end of entity in literal\n' >catalog.err
+check 1 - catalog.err -c broken.cat public.sgm
+# An external identifier that a description line cannot hold: the DTD is refused, each one named.
+printf '<!ELEMENT a - - (#PCDATA)>\n<!ENTITY x SYSTEM "one\ttwo">\n<!ENTITY %% y SYSTEM "one\n<ELEMENTS>\ninjected">\n<!NOTATION n PUBLIC "-//X//NOTATION N//EN" '"'"'q"q'"'"'>\n' >ids.dtd
+{
+  printf 'dtd2skm: x: its system identifier holds a TAB, a line end or another control character, which a description line cannot hold\n'
+  printf 'dtd2skm: %%y: its system identifier holds a TAB, a line end or another control character, which a description line cannot hold\n'
+  printf 'dtd2skm: the DTD has texts that a description cannot hold: no description written\n'
+} >ids.err
+check 1 - ids.err ids.dtd
 : >empty.dtd
 printf 'dtd2skm: empty.dtd holds no DOCTYPE declaration and declares no element\n' >empty
 check 1 - empty empty.dtd

@@ -1,20 +1,37 @@
-// The SGML parser behind the checker: OpenSP's event generator, run on a DTD held in memory.
-// This is the only file that includes OpenSP's headers; it is built as a module of its own and
-// loaded by parser_modules.cpp only when a check runs. The parser's messages are told apart by
-// their numbers and severities (as its option for error numbers shows them), never by their
-// words, which it translates by locale.
+// The SGML parser behind the checker: OpenSP's parser run on a DTD held in memory, its events
+// turned into the library's generic ones (as its event generator turns them). Built as a module
+// of its own with the other files of this folder, which alone include OpenSP's headers, and
+// loaded by parser_modules.cpp only when a check runs. The parser reads through our storage
+// manager (entity_storage.h): the DTD from memory, external entities only from regular files
+// that the access rule allows. The parser's messages are told apart by their numbers and
+// severities (as its option for error numbers shows them), never by their words, which it
+// translates by locale.
 #include <OpenSP/config.h>  // first: it decides the width of the parser's characters
-#include <OpenSP/ParserEventGeneratorKit.h>
+#include <OpenSP/ParserApp.h>
+#include <OpenSP/GenericEventHandler.h>
+#include <OpenSP/ExtendEntityManager.h>
+#include <OpenSP/EntityCatalog.h>
+#include <OpenSP/Dtd.h>
+#include <OpenSP/Entity.h>
+#include <OpenSP/EntityDecl.h>
+#include <OpenSP/Event.h>
+#include <OpenSP/SOEntityCatalog.h>
 #include <OpenSP/SGMLApplication.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "../dtd_parser.h"
+#include "../parse_child.h"
+#include "entity_storage.h"
+#include "utf8_encode.h"
+
+using OpenSP::Char;
+using OpenSP::StringC;
 
 namespace {
 
@@ -113,37 +130,80 @@ std::string utf8_of(const SGMLApplication::CharString& text, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < text.len; ++i) {
     const unsigned long c = text.ptr[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+// Where a message stands, from the parser's full place: inside an external entity, that entity's
+// file and place, and the place in the parsed text of the reference that opened it.
+struct message_place {
+  bool known = false;
+  unsigned long line = 0, column = 0;  // in the parsed text
+  std::string file;                    // the external entity, or empty
+  unsigned long file_line = 0, file_column = 0;
+};
+
+// The name under which the parser reads the text; relative identifiers in it start from the
+// description's folder.
+const char* const text_id = "skelmar check DTD";
+
+bool place_in_storage(const OpenSP::Location& location, std::string& file, unsigned long& line,
+                      unsigned long& column) {
+  const OpenSP::Origin* origin = location.origin().pointer();
+  if (!origin) return false;
+  const OpenSP::ExternalInfo* info = origin->externalInfo();
+  if (!info) return false;
+  OpenSP::StorageObjectLocation found;
+  if (!OpenSP::ExtendEntityManager::externalize(info, origin->startOffset(location.index()), found)) return false;
+  file.clear();
+  for (std::size_t i = 0; i < found.actualStorageId.size(); ++i)
+    file += static_cast<char>(found.actualStorageId[i] & 0xFF);
+  line = found.lineNumber;
+  column = found.columnNumber == static_cast<unsigned long>(-1) ? 0 : found.columnNumber;
+  return true;
+}
+
+// The innermost place in a file, then out through the references to the parsed text.
+message_place place_of(const OpenSP::Location& location) {
+  message_place out;
+  const OpenSP::Location* at = &location;
+  bool inner = true;
+  while (!at->origin().isNull()) {
+    std::string file;
+    unsigned long line = 0, column = 0;
+    if (place_in_storage(*at, file, line, column)) {
+      if (file == text_id) {
+        out.known = true;
+        out.line = line;
+        out.column = column;
+        return out;
+      }
+      if (inner) {
+        out.file = file;
+        out.file_line = line;
+        out.file_column = column;
+        inner = false;
+      }
     }
+    at = &at->origin()->parent();
   }
   return out;
 }
 
 class message_collector : public SGMLApplication {
  public:
-  message_collector(EventGenerator& generator, parser_message_sink sink, void* context)
-      : generator(generator), sink(sink), context(context) {}
+  message_collector(parser_message_sink sink, void* context) : sink(sink), context(context) {}
 
   void openEntityChange(const OpenEntityPtr& entity) override { open_entity = entity; }
 
   // The DTD is all there is to check: the parse ends with the prolog.
-  void endProlog(const EndPrologEvent&) override { generator.halt(); }
+  void endProlog(const EndPrologEvent&) override {
+    if (stop) stop();
+  }
 
   void error(const ErrorEvent& event) override {
-    parser_message message{0, 0, severity_of(event.type), 0, parser_other, nullptr};
+    parser_message message{0, 0, severity_of(event.type), 0, parser_other, nullptr, nullptr, 0, 0};
     char severity = message.severity;
     std::size_t words = 0;
     if (read_number(event.message, message.number, severity, words)) message.severity = severity;
@@ -154,73 +214,227 @@ class message_collector : public SGMLApplication {
     } catch (...) {  // the words are a help only: the message goes without them
     }
     message.kind = kind_of(message.number, message.severity);
-    if (open_entity) {
-      const Location place = open_entity->location(event.pos);
-      message.line = place.lineNumber;
-      message.column = place.columnNumber;
+    if (place.known) {
+      message.line = place.line;
+      message.column = place.column;
+      if (!place.file.empty()) {
+        message.entity_file = place.file.c_str();
+        message.entity_line = place.file_line;
+        message.entity_column = place.file_column;
+      }
+    } else if (open_entity) {
+      const Location at = open_entity->location(event.pos);
+      message.line = at.lineNumber;
+      message.column = at.columnNumber;
     }
     sink(&message, context);
   }
 
+  message_place place;         // of the message being told, set just before it
+  std::function<void()> stop;  // ends the parse
+
  private:
-  EventGenerator& generator;
   parser_message_sink sink;
   void* context;
   OpenEntityPtr open_entity;
 };
 
-// The text goes to the parser through a file descriptor on memory: no file is written, and the
-// text can hold any character (a literal system identifier could not hold a "<").
-int open_text(const char* text, std::size_t size) {
-  int fd = memfd_create("skelmar-check", MFD_CLOEXEC);
-  if (fd < 0) {
-    std::FILE* file = std::tmpfile();  // unlinked at once: still no file to be seen
-    if (!file) return -1;
-    fd = dup(fileno(file));
-    std::fclose(file);
-    if (fd < 0) return -1;
-  }
-  for (std::size_t done = 0; done < size;) {
-    ssize_t wrote = write(fd, text + done, size - done);
-    if (wrote <= 0) {
-      close(fd);
-      return -1;
+bool entity_texts_within_cap(const OpenSP::Dtd& dtd) {
+  for (int parameter = 0; parameter < 2; ++parameter) {
+    OpenSP::Dtd::ConstEntityIter iter(parameter ? dtd.parameterEntityIter() : dtd.generalEntityIter());
+    for (OpenSP::ConstPtr<OpenSP::Entity> entity = iter.next(); !entity.isNull(); entity = iter.next()) {
+      const OpenSP::InternalEntity* internal = entity->asInternalEntity();
+      if (internal && internal->string().size() > longest_entity_text) return false;
     }
-    done += static_cast<std::size_t>(wrote);
   }
-  if (lseek(fd, 0, SEEK_SET) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return true;
 }
+
+// The parser's events as the generic interface has them, with two things first: each message's
+// full place, and the whole DTD's entity texts, held to their cap.
+class check_handler : public OpenSP::MsgGenericEventHandler {
+ public:
+  check_handler(message_collector& collector, OpenSP::MessageReporter& reporter, const bool* inhibited)
+      : MsgGenericEventHandler(collector, false, reporter, inhibited), collector_(collector) {
+    setErrorLimit(parse_error_limit);
+  }
+  void message(OpenSP::MessageEvent* event) override {
+    collector_.place = place_of(event->message().loc);
+    MsgGenericEventHandler::message(event);
+    collector_.place = message_place();
+  }
+  // Once the DTD is whole, each entity's text is held to its cap (the parse itself is held by
+  // the child's memory limit).
+  void endProlog(OpenSP::EndPrologEvent* event) override {
+    if (!event->dtdPointer().isNull()) too_long = !entity_texts_within_cap(*event->dtdPointer());
+    MsgGenericEventHandler::endProlog(event);
+  }
+  bool too_long = false;
+
+ private:
+  message_collector& collector_;
+};
+
+// The catalogs of SGML_CATALOG_FILES (else the system's), for the external identifiers of the
+// DTD alone: an SGML declaration that a catalog names is not taken, so that the verdict on the
+// DTD is the same in every environment. A file that a catalog names may be read wherever it lies.
+class entity_catalog : public OpenSP::EntityCatalog {
+ public:
+  entity_catalog(OpenSP::ConstPtr<OpenSP::EntityCatalog> catalog, access_rule& rule,
+                 OpenSP::ExtendEntityManager* manager)
+      : catalog_(catalog), rule_(rule), manager_(manager) {}
+  OpenSP::Boolean sgmlDecl(const OpenSP::CharsetInfo&, OpenSP::Messenger&, const StringC&, StringC&) const override {
+    return 0;
+  }
+  OpenSP::Boolean lookup(const OpenSP::EntityDecl& decl, const Syntax& syntax,
+                         const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger,
+                         StringC& result) const override {
+    if (catalog_.isNull() || !catalog_->lookup(decl, syntax, charset, messenger, result)) return 0;
+    // Without an entry, the catalog hands back the entity's own identifier, expanded: that one
+    // is still judged by the rule.
+    StringC own;
+    const bool expanded = decl.systemIdPointer() &&
+                          manager_->expandSystemId(*decl.systemIdPointer(), decl.defLocation(),
+                                                   decl.dataType() == OpenSP::EntityDecl::ndata, charset, nullptr,
+                                                   messenger, own);
+    if (!(expanded && own == result)) let_in(result, charset, messenger);
+    return 1;
+  }
+  OpenSP::Boolean lookupPublic(const StringC& id, const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger,
+                               StringC& result) const override {
+    if (catalog_.isNull() || !catalog_->lookupPublic(id, charset, messenger, result)) return 0;
+    let_in(result, charset, messenger);
+    return 1;
+  }
+  OpenSP::Boolean lookupChar(const StringC& name, const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger,
+                             OpenSP::UnivChar& result) const override {
+    return !catalog_.isNull() && catalog_->lookupChar(name, charset, messenger, result);
+  }
+
+ private:
+  // The files that a catalog entry's answer names may be read wherever they lie.
+  void let_in(const StringC& result, const OpenSP::CharsetInfo& charset, OpenSP::Messenger& messenger) const {
+    OpenSP::ParsedSystemId parsed;
+    if (!manager_->parseSystemId(result, charset, 0, nullptr, messenger, parsed)) return;
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      const OpenSP::StorageObjectSpec& spec = parsed[i];
+      if (!spec.storageManager || std::string(spec.storageManager->type()) != "OSFILE") continue;
+      StringC id = spec.specId;
+      spec.storageManager->resolveRelative(spec.baseId, id, 0);
+      std::string file;
+      for (std::size_t j = 0; j < id.size(); ++j) file += static_cast<char>(id[j] & 0xFF);
+      allow_catalog_answer(rule_, file);
+    }
+  }
+
+  OpenSP::ConstPtr<OpenSP::EntityCatalog> catalog_;
+  access_rule& rule_;
+  OpenSP::ExtendEntityManager* manager_;
+};
+
+class entity_catalogs : public OpenSP::ExtendEntityManager::CatalogManager {
+ public:
+  entity_catalogs(OpenSP::ExtendEntityManager::CatalogManager* catalogs, access_rule& rule)
+      : catalogs_(catalogs), rule_(rule) {}
+  OpenSP::ConstPtr<OpenSP::EntityCatalog> makeCatalog(StringC& system_id, const OpenSP::CharsetInfo& charset,
+                                                      OpenSP::ExtendEntityManager* manager,
+                                                      OpenSP::Messenger& messenger) const override {
+    rule_.reading_catalogs = true;
+    OpenSP::ConstPtr<OpenSP::EntityCatalog> made = catalogs_->makeCatalog(system_id, charset, manager, messenger);
+    rule_.reading_catalogs = false;
+    return new entity_catalog(made, rule_, manager);
+  }
+  OpenSP::Boolean mapCatalog(OpenSP::ParsedSystemId& system_id, OpenSP::ExtendEntityManager* manager,
+                             OpenSP::Messenger& messenger) const override {
+    return catalogs_->mapCatalog(system_id, manager, messenger);
+  }
+
+ private:
+  std::unique_ptr<OpenSP::ExtendEntityManager::CatalogManager> catalogs_;
+  access_rule& rule_;
+};
+
+// The parser front end of the check: error numbers on, as the parser's own tool shows them with
+// its option, and one run over the held text.
+class check_app : public OpenSP::ParserApp {
+ public:
+  check_app(const held_text& held, access_rule& rule, message_collector& collector)
+      : held_(held), rule_(rule), collector_(collector) {
+    addOption(OpenSP::MessageReporter::messageNumbers);
+  }
+  OpenSP::ErrorCountEventHandler* makeEventHandler() override { return nullptr; }
+
+  int processSysid(const StringC&) override {
+    stop_when_memory_runs_out();
+    entityManager() = make_entity_manager();
+    bool inhibited = true;  // the messages come to us alone
+    check_handler handler(collector_, *this, &inhibited);
+    collector_.stop = [&handler] { handler.cancel(); };
+    initParser(convertInput("<OSFILE>"));
+    parseAll(parser_, handler, handler.cancelPtr());
+    collector_.stop = nullptr;
+    too_long = handler.too_long;
+    error_limit = handler.errorCount() >= parse_error_limit;
+    return 0;
+  }
+
+  bool too_long = false;
+  bool error_limit = false;
+  storage_report report;
+
+ private:
+  OpenSP::Ptr<OpenSP::ExtendEntityManager> make_entity_manager() {
+    auto* storage = new entity_storage(&systemCharset(), held_, rule_, report);
+    OpenSP::Ptr<OpenSP::ExtendEntityManager> manager(OpenSP::ExtendEntityManager::make(
+        storage, codingSystem(), inputCodingSystemKit(), internalCharsetIsDocCharset_));
+    OpenSP::Vector<StringC> catalogs;
+    const char* listed = std::getenv("SGML_CATALOG_FILES");
+    if (!listed) listed = SGML_CATALOG_FILES_DEFAULT;
+    const std::string list = listed;
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      if (end > start) catalogs.push_back(convertInput(list.substr(start, end - start).c_str()));
+      start = end + 1;
+    }
+    manager->setCatalogManager(new entity_catalogs(
+        OpenSP::SOCatalogManager::make(catalogs, 0, &systemCharset(), &systemCharset(), 0), rule_));
+    return manager;
+  }
+
+  const held_text& held_;
+  access_rule& rule_;
+  message_collector& collector_;
+};
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int skelmar_parse_dtd(
-    int interface_version, const char* text, std::size_t size, parser_message_sink sink,
-    void* context) {
-  if (interface_version != parser_interface_version) return -1;
-  const int fd = open_text(text, size);
-  if (fd < 0) return -1;
-  std::string system_id = "<OSFD>" + std::to_string(fd);
+    int interface_version, const char* text, std::size_t size, const parser_access* access,
+    parser_message_sink sink, void* context) {
+  if (interface_version != parser_interface_version || !access) return -1;
   int result = 0;
   try {
-    ParserEventGeneratorKit kit;
-    kit.setProgramName("skelmar");
-    kit.setOption(ParserEventGeneratorKit::showErrorNumbers);
-    char* files[] = {&system_id[0]};
-    std::unique_ptr<EventGenerator> generator(kit.makeEventGenerator(1, files));
-    if (generator) {
-      generator->inhibitMessages(true);  // the messages come to us alone
-      message_collector collector(*generator, sink, context);
-      generator->run(collector);
-    } else {
-      result = -1;
+    held_text held{std::string(text, size), text_id, access->folder ? access->folder : ""};
+    access_rule rule;
+    if (!held.folder.empty()) rule.folders.push_back(held.folder);
+    for (const char* const* each = access->allowed; each && *each; ++each) rule.folders.push_back(*each);
+    message_collector collector(sink, context);
+    check_app app(held, rule, collector);
+    std::string name = "skelmar";
+    std::string sysid = "<OSFILE>";
+    char* argv[] = {&name[0], &sysid[0], nullptr};
+    app.run(2, argv);
+    // A cap that ended the parse is one more message, the last.
+    if (app.too_long || app.report.too_much || app.error_limit) {
+      const std::string words = app.error_limit && !app.too_long && !app.report.too_much
+                                    ? "the parser stopped after " + std::to_string(parse_error_limit) + " errors"
+                                    : too_large_text(storage_limits_text());
+      parser_message limit{0, 0, severity_error, parser_limit_number, parser_other, words.c_str(), nullptr, 0, 0};
+      sink(&limit, context);
     }
   } catch (...) {
     result = -1;
   }
-  close(fd);
   return result;
 }
