@@ -104,11 +104,11 @@ bool open_declaration_text(open_text& found) {
 // An attribute row's default that opens a quote and does not close it: a row's default is the
 // rest of its line, so the DTD's quoted text runs on from there over the rows after it.
 bool open_attribute_default(open_text& found) {
-  std::size_t from = 0;
   for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
-    const attribute_places places = attribute_field_places(attribute, from);
     const std::string& value = attribute->default_value;
     if (value.empty() || (value[0] != '"' && value[0] != '\'') || entity_text_closed(value)) continue;
+    std::size_t from = 0;  // a row with a default of its own is the only row of its line
+    const attribute_places places = attribute_field_places(attribute, from);
     if (places.default_value == no_source) continue;
     found.source = places.default_value;
     found.text = "the quoted default of attribute " + quoted(attribute->attr_name) + " of " +
