@@ -51,8 +51,21 @@ std::size_t first_difference(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
+// Sets the first count (at most eight) of the eight marks at got to reached, the others as they
+// are: one store where a loop of single bytes would be.
+void reach_first(char* got, std::size_t count) {
+  static const unsigned char first_ones[9][8] = {
+      {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0},
+      {1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0},
+      {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1}};
+  std::uint64_t ones = 0;
+  std::memcpy(&ones, first_ones[count], 8);
+  const std::uint64_t marks = eight_at(got) | ones;
+  std::memcpy(got, &marks, 8);
+}
+
 // Marks reached the bytes, at most n, in which text and the description bytes agree from their
-// start (got holds the marks of those bytes): how many they were.
+// start (got holds the marks of those bytes, and at least n of them): how many they were.
 std::size_t mark_alike(const char* text, const char* bytes, char* got, std::size_t n) {
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
@@ -60,10 +73,19 @@ std::size_t mark_alike(const char* text, const char* bytes, char* got, std::size
     const std::uint64_t b = eight_at(bytes + k);
     if (a != b) {
       const std::size_t same = k + first_difference(a, b);
-      for (; k < same; ++k) got[k] = 1;
+      reach_first(got + k, same - k);
       return same;
     }
     std::memcpy(got + k, &eight_reached, 8);
+  }
+  if (k == n) return k;
+  if (n >= 8) {  // the last bytes, in the eight that end at n: those before k agree already
+    const std::size_t base = n - 8;
+    const std::uint64_t a = eight_at(text + base);
+    const std::uint64_t b = eight_at(bytes + base);
+    const std::size_t same = a == b ? n : base + first_difference(a, b);
+    reach_first(got + base, same - base);
+    return same;
   }
   while (k < n && text[k] == bytes[k]) got[k++] = 1;
   return k;
@@ -71,9 +93,14 @@ std::size_t mark_alike(const char* text, const char* bytes, char* got, std::size
 
 // The first offset from at on, before end, whose byte is not one, or end; eight is eight of one.
 std::size_t first_other(const char* bytes, std::size_t at, std::size_t end, std::uint64_t eight, char one) {
+  const std::size_t from = at;
   for (; at + 8 <= end; at += 8) {
     const std::uint64_t word = eight_at(bytes + at);
     if (word != eight) return at + first_difference(word, eight);
+  }
+  if (at < end && end - from >= 8) {  // the last eight, of which those before at are ones
+    const std::uint64_t word = eight_at(bytes + end - 8);
+    return word == eight ? end : end - 8 + first_difference(word, eight);
   }
   while (at < end && bytes[at] == one) ++at;
   return at;
