@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,11 +85,8 @@ bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
 // word stands at at of line as a whole word: blanks or the line's ends around it.
 bool whole_word_at(std::string_view line, std::size_t at, std::string_view word) {
   const std::size_t end = at + word.size();
-  if (end > line.size() || (at > 0 && !is_field_blank(line[at - 1])) || (end < line.size() && !is_field_blank(line[end])))
-    return false;
-  for (std::size_t i = 0; i < word.size(); ++i)  // short words: no call of a library compare
-    if (line[at + i] != word[i]) return false;
-  return true;
+  return end <= line.size() && (at == 0 || is_field_blank(line[at - 1])) &&
+         (end == line.size() || is_field_blank(line[end])) && std::memcmp(line.data() + at, word.data(), word.size()) == 0;
 }
 
 // The description offset of word as a whole word of line (whose first byte is at line_source),
