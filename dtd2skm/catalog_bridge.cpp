@@ -171,10 +171,10 @@ class resolving_catalog : public EntityCatalog {
     ParsedSystemId parsed;
     if (!log_.rule || !manager_ || !manager_->parseSystemId(answer, charset, false, nullptr, messenger, parsed)) return;
     for (size_t i = 0; i < parsed.size(); i++) {
-      const StorageObjectSpec& spec = parsed[i];
-      if (!spec.storageManager || std::strcmp(spec.storageManager->type(), "OSFILE") != 0) continue;
-      StringC id = spec.specId;
-      spec.storageManager->resolveRelative(spec.baseId, id, false);
+      const StorageObjectSpec& object = parsed[i];
+      if (!object.storageManager || std::strcmp(object.storageManager->type(), "OSFILE") != 0) continue;
+      StringC id = object.specId;
+      object.storageManager->resolveRelative(object.baseId, id, false);
       const std::string file = to_utf8(id);
       allow_catalog_answer(*log_.rule, file);
       const std::string folder = dtd ? real_folder_of(file) : "";

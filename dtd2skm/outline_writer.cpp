@@ -177,9 +177,9 @@ class outline_writer {
     for (const child_line& line : lines)
       size += line.before.size() + line.after.size() +
               (line.token->kind == content_token::pcdata_token ? std::string("#PCDATA").size() : line.token->name.size());
-    if (size <= longest_model_text) return;
+    if (size <= longest_model) return;
     write_note(name, "its content model takes " + std::to_string(size) + " characters, more than the " +
-                         std::to_string(longest_model_text) + " that skelmar takes");
+                         std::to_string(longest_model) + " that skelmar takes");
   }
 
   const dtd_model& model_;

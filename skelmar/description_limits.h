@@ -13,11 +13,6 @@ constexpr std::size_t longest_line = 4095;
 // parentheses): a longer run ends the run.
 constexpr std::size_t longest_marks = 15;
 
-// The text of one content model, as the element loader builds it from the child lines ("(", the
-// marks and names of the lines, ")"): a longer model ends the run. (skelmar/dtd/content_model.cpp
-// keeps this limit under its own name.)
-constexpr std::size_t longest_model_text = 4032;
-
 // The width of the name columns of the DTD when -T does not set it.
 constexpr std::size_t default_tag_width = 8;
 
@@ -47,7 +42,8 @@ constexpr std::size_t attribute_name_room = 5;
 // line.
 constexpr std::size_t model_wrap = 60;
 
-// A model text longer than this ends the run.
+// The text of one content model, as the element loader builds it from the child lines ("(", the
+// marks and names of the lines, ")"): a longer model ends the run.
 constexpr std::size_t longest_model = 4032;
 
 #endif

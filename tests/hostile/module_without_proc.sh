@@ -10,14 +10,14 @@ skelmar=$1 planted=$2
 unshare -m true 2>/dev/null || { echo "SKIP: no mount namespace can be made here"; exit 77; }
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/lib/skelmar" "$scratch/work"
+mkdir -p "$scratch/lib/skelmar" "$scratch/current"
 for name in skelmar-opensp.so skelmar-libxml2.so; do cp "$planted" "$scratch/lib/skelmar/$name"; done
-printf 'memo\n  to\n' >"$scratch/work/memo.skm"
+printf 'memo\n  to\n' >"$scratch/current/memo.skm"
 failed=0
 for xml in "" --xml; do
   what=SGML
   [ -n "$xml" ] && what=XML
-  unshare -m sh -c 'mount -t tmpfs none /proc && cd "$1" && shift && exec "$@"' sh "$scratch/work" \
+  unshare -m sh -c 'mount -t tmpfs none /proc && cd "$1" && shift && exec "$@"' sh "$scratch/current" \
     "$skelmar" --check $xml memo.skm >"$scratch/out" 2>"$scratch/err"
   status=$?
   if [ "$what" = SGML ]; then

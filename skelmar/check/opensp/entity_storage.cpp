@@ -149,23 +149,23 @@ bool entity_storage::take_bytes(std::size_t count) {
   return true;
 }
 
-Boolean entity_storage::resolveRelative(const StringC& base, StringC& spec, Boolean search) const {
-  const std::string path = to_path(spec);
+Boolean entity_storage::resolveRelative(const StringC& base, StringC& id, Boolean search) const {
+  const std::string path = to_path(id);
   if (path.empty() || path[0] == '/') return 1;
   if (search) return 0;
   const std::string base_path = to_path(base);
   const std::string folder = base_path == held_.shown ? held_.folder : folder_of(base_path);
-  if (!folder.empty()) spec = to_stringc(folder == "/" ? "/" + path : folder + "/" + path);
+  if (!folder.empty()) id = to_stringc(folder == "/" ? "/" + path : folder + "/" + path);
   return 1;
 }
 
-StorageObject* entity_storage::makeStorageObject(const StringC& spec, const StringC& base, Boolean, Boolean,
+StorageObject* entity_storage::makeStorageObject(const StringC& id, const StringC& base, Boolean, Boolean,
                                                  Messenger& messenger, StringC& found) {
-  if (spec.size() == 0) {
+  if (id.size() == 0) {
     found = to_stringc(held_.shown);
     return new held_object(held_.bytes, *this);
   }
-  StringC resolved = spec;
+  StringC resolved = id;
   resolveRelative(base, resolved, false);
   const std::string path = to_path(resolved);
   std::string reason;

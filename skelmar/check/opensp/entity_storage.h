@@ -30,10 +30,10 @@ class entity_storage : public OpenSP::IdStorageManager {
  public:
   entity_storage(const OpenSP::CharsetInfo* charset, const held_text& held, const access_rule& rule,
                  storage_report& report);
-  OpenSP::StorageObject* makeStorageObject(const OpenSP::StringC& spec, const OpenSP::StringC& base,
+  OpenSP::StorageObject* makeStorageObject(const OpenSP::StringC& id, const OpenSP::StringC& base,
                                            OpenSP::Boolean search, OpenSP::Boolean may_rewind,
                                            OpenSP::Messenger& messenger, OpenSP::StringC& found) override;
-  OpenSP::Boolean resolveRelative(const OpenSP::StringC& base, OpenSP::StringC& spec,
+  OpenSP::Boolean resolveRelative(const OpenSP::StringC& base, OpenSP::StringC& id,
                                   OpenSP::Boolean search) const override;
   const char* type() const override { return "OSFILE"; }
   OpenSP::Boolean inheritable() const override { return 1; }
