@@ -135,6 +135,11 @@ std::string unclosed_group_text(std::string_view text, std::size_t offset, const
 bool restates_undefined_reference(const parser_message& message, std::string_view text, std::size_t reference,
                                   std::size_t offset);
 
+// The message is about a quoted text as a whole (too long, or a public identifier that holds what
+// it may not, or is no formal one: each of them may be a text that runs on); its place of fault
+// is the text's opening quote.
+bool tells_quoted_text(const parser_message& message);
+
 // The message says that a parameter entity's text gives a content model no name where one is
 // wanted; its place of fault is the reference.
 bool reference_gives_no_name(const parser_message& message);

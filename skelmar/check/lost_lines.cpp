@@ -330,7 +330,9 @@ void add_skipped_level(std::vector<finding>& out, const element_node* element, c
                        const element_node* previous) {
   if (!parent || element->level <= parent->level + 1 || previous != parent) return;
   const bool has_child = !children_of(parent).empty();
-  const bool rejected = !has_child && type_output == type_dtd && !xml_output;
+  // A name given again declares nothing: its model is not written, so nothing is left empty.
+  const bool declares = parent->kind != child_only_element;
+  const bool rejected = !has_child && declares && type_output == type_dtd && !xml_output;
   const long skipped = element->level - parent->level - 1;
   add_finding(out, rejected ? finding_error : finding_warning, element->source,
               "this line skips " + std::string(skipped == 1 ? "a level" : std::to_string(skipped) + " levels") +
@@ -338,7 +340,7 @@ void add_skipped_level(std::vector<finding>& out, const element_node* element, c
                   quoted(parent->name) + " (line " + std::to_string(line_of(parent->source)) +
                   "), and a child stands one level (two blanks) deeper than its parent, so the line is in no content "
                   "model" +
-                  (has_child ? std::string() : ", and the model of " + quoted(parent->name) + " is left empty"));
+                  (has_child || !declares ? std::string() : ", and the model of " + quoted(parent->name) + " is left empty"));
   if (rejected) explain(parent->source);
 }
 

@@ -308,6 +308,15 @@ std::size_t usemap_without_map(std::string_view text) {
 // Told apart here by the parser's message number, as their words come from the text around them.
 constexpr unsigned entity_end_without_token = 10;  // a parameter entity's text ends where a name is wanted
 constexpr unsigned token_twice_in_group = 13;      // a name or a value twice in one group
+constexpr unsigned not_minimum_data = 16;          // a character that a public identifier may not hold
+// A public identifier that is no formal one: "//" missing, no blank after the text class, an
+// unknown text class, a language that is not in capitals.
+constexpr unsigned first_not_formal = 161;
+constexpr unsigned last_not_formal = 164;
+
+bool is_not_formal(const parser_message& message) {
+  return message.kind == parser_other && message.number >= first_not_formal && message.number <= last_not_formal;
+}
 
 // The parameter entity reference that ends at or before offset in the declaration that starts
 // at start: the offset of its '%', or npos.
@@ -425,6 +434,33 @@ std::string token_twice(std::string_view text, std::size_t offset, const declara
          twice_words(first, second, "name") + ": a group names each element once";
 }
 
+// The opening quote of the public identifier in which offset stands: the last quote before it
+// that follows the keyword PUBLIC (an apostrophe may stand inside one in double quotes); npos.
+std::size_t public_identifier_open(std::string_view text, std::size_t offset) {
+  std::size_t best = std::string::npos;
+  for (char quote : {'"', '\''}) {
+    const std::size_t open = offset > 0 ? text.rfind(quote, offset - 1) : std::string::npos;
+    if (open == std::string::npos || (best != std::string::npos && open < best)) continue;
+    std::size_t end = open;
+    while (end > 0 && is_blank(text[end - 1])) --end;
+    if (end >= 6 && same_name(text.substr(end - 6, 6), "PUBLIC")) best = open;
+  }
+  return best;
+}
+
+std::string not_formal_text(const declaration& at) {
+  return "the public identifier of " + written_declaration(at) +
+         " is no formal public identifier, which the SGML declaration asks for (owner//class description//"
+         "language, as in \"-//Example//TEXT Chapter//EN\"), or it is not closed, so that it runs on over the "
+         "declarations after it";
+}
+
+std::string public_identifier_text(const declaration& at) {
+  return "the public identifier of " + written_declaration(at) +
+         " holds a character that a public identifier may not hold (it takes letters, digits, blanks and "
+         "' ( ) + , - . / : = ?), or it is not closed, so that it runs on over the declarations after it";
+}
+
 // A quantity exceeded at the quote that ends a quoted text: the text is too long, or runs on
 // past where it should have ended. offset is its opening quote.
 std::string literal_too_long(std::string_view text, std::size_t offset, const declaration& at) {
@@ -481,6 +517,10 @@ std::size_t place_of_fault(const parser_message& message, std::string_view text,
     default:
       break;
   }
+  if ((message.kind == parser_other && message.number == not_minimum_data) || is_not_formal(message)) {
+    const std::size_t open = public_identifier_open(text, offset);  // at fault from its opening quote
+    return open == std::string::npos ? offset : open;
+  }
   if (reference_gives_no_name(message) && start != std::string::npos) {
     const std::size_t reference = reference_before(text, start, offset + 1);  // the reference whose text it is
     return reference == std::string::npos ? offset : reference;
@@ -519,6 +559,11 @@ bool restates_undefined_reference(const parser_message& message, std::string_vie
   if (at < offset && text[at] == ';') ++at;
   while (at < offset && is_blank(text[at])) ++at;
   return at == offset;
+}
+
+bool tells_quoted_text(const parser_message& message) {
+  return message.kind == parser_quantity || (message.kind == parser_other && message.number == not_minimum_data) ||
+         is_not_formal(message);
 }
 
 bool reference_gives_no_name(const parser_message& message) {
@@ -646,6 +691,8 @@ std::string parser_finding_text(const sgml_message& message, std::string_view te
       if (reference_gives_no_name(message) && at.keyword == "ELEMENT")
         return entity_without_token(text, offset, at);
       if (message.number == token_twice_in_group) return token_twice(text, offset, at);
+      if (message.number == not_minimum_data) return public_identifier_text(at);
+      if (is_not_formal(message)) return not_formal_text(at);
       break;
   }
   const std::string words = parser_words(message);

@@ -2,6 +2,7 @@
 // (with -G merged with its entity file as dtdmerge merges it) and parsed by the SGML parser, and
 // every parser message becomes a finding at the description line, and column, that it is about;
 // a message that only follows from an earlier one is left out.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -127,6 +128,7 @@ struct what_was_told {
   bool rejected = false;     // a message before this one rejects the DTD
   std::vector<std::size_t> undefined_references;  // where the parser told each one
   std::vector<std::size_t> entity_groups;  // where an entity's text was told to leave a group open
+  std::vector<std::size_t> quoted_texts;   // the opening quotes of quoted texts told as a whole
 };
 
 // Whether a message, whose fault stands at place of text, only says again what was told.
@@ -155,6 +157,13 @@ bool inside_entity_group(const what_was_told& told, const parser_message& messag
   return false;
 }
 
+// One finding for each quoted text told as a whole: the parser may tell it several times, once
+// for each character of a text that runs on.
+bool same_quoted_text(const what_was_told& told, const parser_message& message, std::string_view, std::size_t place) {
+  return tells_quoted_text(message) &&
+         std::find(told.quoted_texts.begin(), told.quoted_texts.end(), place) != told.quoted_texts.end();
+}
+
 struct follow_on {
   parser_kind kind;
   follow_on_rule says_again;
@@ -166,6 +175,8 @@ constexpr follow_on follow_ons[] = {
     {parser_subset_closed, after_rejection},         // every declaration after a subset closed early
     {parser_syntax, after_undefined_reference},      // with the reference dropped, a ')' or a connector after nothing
     {parser_syntax, inside_entity_group},            // the '>' inside the group that an entity's text left open
+    {parser_other, same_quoted_text},                // a public identifier that runs on, told again
+    {parser_quantity, same_quoted_text},             // the same text, too long as well
 };
 
 bool is_follow_on(const what_was_told& told, const parser_message& message, std::string_view text,
@@ -262,6 +273,7 @@ void add_parser_findings(std::vector<finding>& findings, const parsed_dtd& parse
     // What follows a reference that gave nothing is as after an undefined one.
     if (reference_gives_no_name(message)) told.undefined_references.push_back(place);
     if (message.kind == parser_entity_end_in_group) told.entity_groups.push_back(place);
+    if (tells_quoted_text(message)) told.quoted_texts.push_back(place);
     // A group left open is told at the author's '(' that nothing closes, not at the model's end.
     if (message.kind == parser_syntax || message.kind == parser_group_open) {
       const std::size_t open_group = unclosed_group(text, place, authored);

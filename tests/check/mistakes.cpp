@@ -197,6 +197,12 @@ const mistake mistakes[] = {
     {"a skipped level beside a child", {}, "book\n  front\n    a\n  body\n      b\n    c\n",
      "5:7: warning: this line skips a level: it is indented 2 levels below 'body' (line 4), and a child stands one "
      "level (two blanks) deeper than its parent, so the line is in no content model\n", 0},
+    {"a skipped level under a name given again", {}, "book\n  note\n  book\n      p\n",
+     "3:3: warning: element 'book' is given again with children (first at line 1): an element is declared once, so "
+     "the children on line 4 are dropped from its model; give them under its first line, or give this one another "
+     "name\n"
+     "4:7: warning: this line skips a level: it is indented 2 levels below 'book' (line 3), and a child stands one "
+     "level (two blanks) deeper than its parent, so the line is in no content model\n", 0},
     // The parser's words and nouns.
     {"three mistakes in one attribute list", {}, "book\n<ATTRIBUTES>\nbook\n  type (a|b) a\n  n NUMBER #IMPLED\n"
      "  my_at CDATA #IMPLIED\n  k FOO #IMPLIED\n",
@@ -242,6 +248,19 @@ const mistake mistakes[] = {
     {"one name twice in an exception group", {}, "memo\n  p +(fn|FN)\n  fn\n",
      "2:10: error: the name group '(fn|FN)' of the ELEMENT declaration of 'p' names 'fn' and 'FN', which are one "
      "name to SGML (it folds letter case): a group names each element once\n", 1},
+    {"a public identifier with a character it may not hold", {},
+     "book\n<DECLARATIONS>\n<!ENTITY ext PUBLIC \"-//Example//TEXT_Chapter//EN\">\n",
+     "3:21: error: the public identifier of the ENTITY declaration of 'ext' holds a character that a public "
+     "identifier may not hold (it takes letters, digits, blanks and ' ( ) + , - . / : = ?), or it is not closed, so "
+     "that it runs on over the declarations after it\n"
+     "3:51: warning: the public identifier of the ENTITY declaration of 'ext' gives the parser no file (no catalog "
+     "entry names one); harmless while no document uses the entity\n", 1},
+    {"a public identifier that is no formal one", {}, "book\n<DECLARATIONS>\n<!ENTITY ext PUBLIC \"Example Chapter\">\n",
+     "3:21: error: the public identifier of the ENTITY declaration of 'ext' is no formal public identifier, which the "
+     "SGML declaration asks for (owner//class description//language, as in \"-//Example//TEXT Chapter//EN\"), or it "
+     "is not closed, so that it runs on over the declarations after it\n"
+     "3:38: warning: the public identifier of the ENTITY declaration of 'ext' gives the parser no file (no catalog "
+     "entry names one); harmless while no document uses the entity\n", 1},
     {"a quoted default left open", {}, "memo\n  p\n<ATTRIBUTES>\np\n  a CDATA \"x\n  b CDATA #IMPLIED\n",
      "5:11: error: the quoted default of attribute 'a' of 'p' is not closed on its row: in the DTD its text runs on "
      "from this quote over the rows and declarations after it, and what the parser says of them follows from it; "
