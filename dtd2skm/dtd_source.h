@@ -1,0 +1,78 @@
+// The DTD as it is written, beside dtd_model (which holds what it means, every reference
+// followed): its markup in the order the parser read it, each declaration as its tokens with the
+// parameter entity references it holds, the marked sections around the declarations, the
+// comments between them and the text of the sections the parser did not read. The reader fills
+// it when it is asked to (reader_request::source); the modular writer reads it. Nothing here
+// depends on the SGML parser.
+#ifndef DTD2SKM_DTD_SOURCE_H
+#define DTD2SKM_DTD_SOURCE_H
+
+#include <string>
+#include <vector>
+
+#include "dtd_model.h"
+
+// Where markup starts: the file (as storage_file names it; empty for a literal or the held
+// text's own name) and its line, from 1.
+struct source_place {
+  std::string file;
+  unsigned long line = 0;
+};
+
+// A piece of a literal as written: characters (character references already replaced), or a
+// parameter entity reference, which the parser replaced by its text when it read the literal.
+struct literal_piece {
+  char_text chars;        // when `reference` is empty
+  std::string reference;  // the entity name of a "%name;" that stood here
+};
+
+// One token of markup, after the parser followed the references it holds: a reference shows as a
+// reference_start token, the tokens of the entity's text, and a reference_end token. Blanks and
+// comments inside a declaration are no tokens.
+struct source_token {
+  enum token_kind {
+    name,             // a name, name token or number: "para", "O", "ID" as a declared value is reserved
+    reserved,         // a reserved name, with its "#" when it has one: "CDATA", "#PCDATA", "#IMPLIED"
+    delimiter,        // "(", ")", "|", ",", "&", "?", "*", "+", "-(", "+(", "-", "#"...
+    literal,          // a quoted literal: `pieces`
+    reference_start,  // `text`: the entity name
+    reference_end,    // `text`: the entity name
+  };
+  token_kind kind = name;
+  std::string text;                   // name (folded as the DTD's names are), reserved name, delimiter
+  std::vector<literal_piece> pieces;  // literal
+};
+
+// One thing the parser read, in the order it read it.
+struct source_item {
+  enum item_kind {
+    element,          // <!ELEMENT: `tokens` from the element name on
+    attlist,          // <!ATTLIST
+    entity,           // <!ENTITY
+    notation,         // <!NOTATION
+    shortref,         // <!SHORTREF
+    usemap,           // <!USEMAP
+    section_start,    // <![ : `tokens` are the status keywords, with their references
+    section_end,      // ]]>
+    ignored_text,     // what an ignored section holds, as written: `text`
+    comment,          // a comment declaration: `comments`, one text per comment it holds
+    reference_start,  // a parameter entity reference between declarations (a module file): `name`
+    reference_end,
+  };
+  item_kind kind = element;
+  source_place place;
+  std::vector<source_token> tokens;
+  bool ignored = false;         // section_start: the section's status, all its keywords counted, is IGNORE
+  char_text text;               // ignored_text
+  std::vector<char_text> comments;
+  std::string name;             // reference_start, reference_end
+  // element, attlist, entity...: false when the parser did not take the declaration (an entity
+  // declared again: the first declaration counts)
+  bool effective = true;
+};
+
+struct dtd_source {
+  std::vector<source_item> items;
+};
+
+#endif
