@@ -33,8 +33,10 @@ source_token make_token(source_token::token_kind kind, std::string text) {
 
 void source_events::record_source() {
   recording_ = true;
-  // DocBook's files make some ten thousand items: room for a good part of them at once.
-  source_.items.reserve(4096);
+  // DocBook's files make some nine thousand items: room for them at once, so that they are not
+  // moved as the list grows. Room that a smaller DTD leaves unused is never touched, and takes no
+  // memory but addresses.
+  source_.items.reserve(16384);
 }
 
 void source_events::use_syntax(const ConstPtr<Syntax>& syntax) {
@@ -52,12 +54,21 @@ void source_events::use_syntax(const ConstPtr<Syntax>& syntax) {
 }
 
 std::string source_events::name_of(const Char* chars, size_t length, bool fold) const {
-  std::string out;
-  out.reserve(length);
+  // Names are ASCII but in rare DTDs: those are written byte by byte into place.
+  std::string out(length, '\0');
   for (size_t i = 0; i < length; i++) {
     unsigned long c = chars[i];
+    if (c >= 0x80) {
+      out.resize(i);
+      for (; i < length; i++) {
+        c = chars[i];
+        if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        append_utf8(out, c);
+      }
+      break;
+    }
     if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    append_utf8(out, c);
+    out[i] = static_cast<char>(c);
   }
   return out;
 }
@@ -119,9 +130,42 @@ void source_events::add_declaration(source_item::item_kind kind, const MarkupEve
   add_tokens(kind, event.markup(), item.tokens);
 }
 
+// The number of tokens that add_tokens makes of a markup, for the room they take, counted first:
+// the markup holds as many blanks as tokens, and the delimiters around them.
+size_t source_events::count_tokens(const Markup& markup, bool section) {
+  size_t count = 0;
+  int previous = -1;
+  for (MarkupIter iter(markup); iter.valid(); iter.advance()) {
+    const int before = previous;
+    previous = -1;
+    switch (iter.type()) {
+      case Markup::delimiter: {
+        const int delimiter = iter.delimGeneral();
+        previous = delimiter;
+        if (section || delimiter == Syntax::dMDO || delimiter == Syntax::dMDC || delimiter == Syntax::dRNI) break;
+        if (delimiter == Syntax::dGRPO && (before == Syntax::dMINUS || before == Syntax::dPLUS)) break;
+        count++;
+        break;
+      }
+      case Markup::reservedName:
+      case Markup::entityStart:
+      case Markup::entityEnd: count++; break;
+      case Markup::name:
+      case Markup::nameToken:
+      case Markup::number:
+      case Markup::attributeValue:
+      case Markup::literal:
+        if (!section) count++;
+        break;
+      default: break;
+    }
+  }
+  return count > 0 && !section ? count - 1 : count;  // the declaration's keyword
+}
+
 void source_events::add_tokens(source_item::item_kind kind, const Markup& markup, std::vector<source_token>& out) {
-  out.reserve(markup.size());
   const bool section = kind == source_item::section_start;
+  out.reserve(count_tokens(markup, section));
   bool keyword = !section;  // the declaration's keyword, which is no token, is still to come
   int attlist_groups = 0;   // open groups of an ATTLIST, whose names stay as written
   size_t names = 0;

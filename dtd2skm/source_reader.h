@@ -77,6 +77,7 @@ class source_events : public OpenSP::ErrorCountEventHandler {
  private:
   source_item& add_item(source_item::item_kind kind, const OpenSP::Location& location);
   void add_declaration(source_item::item_kind kind, const OpenSP::MarkupEvent& event, bool effective = true);
+  static size_t count_tokens(const OpenSP::Markup& markup, bool section);
   void add_tokens(source_item::item_kind kind, const OpenSP::Markup& markup, std::vector<source_token>& out);
   void add_literal(const OpenSP::Text& text, std::vector<literal_piece>& out);
   void append_text(char_text& out, const OpenSP::Char* chars, size_t length);
