@@ -8,7 +8,8 @@
 //
 // What the parser gives, and so what the record holds:
 // - A declaration's markup is "<!", its keyword, its parameters and ">"; the tokens start after
-//   the keyword and leave out the two delimiters, blanks and comments. A parameter entity
+//   the keyword and leave out the two delimiters, blanks and comments (which go to the item's
+//   comments: the ISO entity sets have one in a declaration of each entity). A parameter entity
 //   reference in it is replaced by the entity's tokens, marked as a reference. "O" of a
 //   minimization and the declared values and keywords (CDATA, ID, EMPTY, SYSTEM, NDATA...) are
 //   reserved names, in the reference concrete syntax's spelling whatever their case in the file;
@@ -19,7 +20,7 @@
 // - Names are folded where dtd_model folds them: element, attribute and notation names, map
 //   names, by NAMECASE GENERAL; the name an entity declaration declares and the entity names of a
 //   short reference map, references and literal pieces, by NAMECASE ENTITY. The name tokens and
-//   names inside an ATTLIST's groups and an unquoted default value stay as written, as
+//   names inside an ATTLIST's groups of values and an unquoted default value stay as written, as
 //   dtd_model's declared values and defaults keep them.
 // - A literal's pieces: its characters as the parser read them (character references replaced, a
 //   general entity's text in place of its reference), and each parameter entity reference as a
@@ -78,7 +79,8 @@ class source_events : public OpenSP::ErrorCountEventHandler {
   source_item& add_item(source_item::item_kind kind, const OpenSP::Location& location);
   void add_declaration(source_item::item_kind kind, const OpenSP::MarkupEvent& event, bool effective = true);
   static size_t count_tokens(const OpenSP::Markup& markup, bool section);
-  void add_tokens(source_item::item_kind kind, const OpenSP::Markup& markup, std::vector<source_token>& out);
+  void add_tokens(source_item::item_kind kind, const OpenSP::Markup& markup, std::vector<source_token>& out,
+                  std::vector<char_text>* comments);
   void add_literal(const OpenSP::Text& text, std::vector<literal_piece>& out);
   void append_text(char_text& out, const OpenSP::Char* chars, size_t length);
   source_place place_of(const OpenSP::Location& location);
