@@ -17,11 +17,12 @@
 //   minimization's "-" is the delimiter "-"; the delimiters of an exception group, "-(" and "+(",
 //   are one token each. An entity declaration starts with the delimiter "%" when it declares a
 //   parameter entity.
-// - Names are folded where dtd_model folds them: element, attribute and notation names, map
-//   names, by NAMECASE GENERAL; the name an entity declaration declares and the entity names of a
-//   short reference map, references and literal pieces, by NAMECASE ENTITY. The name tokens and
-//   names inside an ATTLIST's groups of values and an unquoted default value stay as written, as
-//   dtd_model's declared values and defaults keep them.
+// - Names are folded where dtd_model folds them: element, attribute and notation names and map
+//   names (an ATTLIST's group of element types too) by NAMECASE GENERAL; the name that an entity
+//   declaration declares, the entity names of a short reference map, references and literal
+//   pieces by NAMECASE ENTITY. The name tokens and names inside an ATTLIST's groups of values and
+//   an unquoted default value stay as written, as dtd_model's declared values and defaults keep
+//   them.
 // - A literal's pieces: its characters as the parser read them (character references replaced, a
 //   general entity's text in place of its reference), and each parameter entity reference as a
 //   piece of its own, the text it stood for left out.
@@ -29,7 +30,7 @@
 //   false. An empty comment declaration "<!>" comes as no event at all, and so as no item.
 // - A marked section's status keywords are reserved names and references; the parser reads no
 //   markup in an ignored section and hands its characters over one by one, nested "<![" and "]]>"
-//   among them: they make one ignored_text item.
+//   among them: they make one ignored_text item (an empty one for an empty section).
 // - Comments and ignored text have the file's line ends as '\n' (the parser's record end and
 //   record start of a line end are one line end).
 // - A reference between declarations (a module file, or an entity whose text is declarations) is
