@@ -1,5 +1,6 @@
 // The reader's record of the DTD as written (reader_request::source): a small fixture with what
-// a modular DTD is made of, item by item, and DocBook 4.5 SGML for sanity, where it is installed.
+// a modular DTD is made of, item by item, and large modular DTDs (DocBook 4.5 SGML and XML, HTML
+// 4.01) for sanity, where they are installed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,14 +123,24 @@ size_t declared_names(const source_item& item) {
   return names;
 }
 
-TEST(SourceReader, DocBookSgmlIsConsistent) {
+// Large modular DTDs, where they are installed: the record agrees with the model and is balanced.
+struct installed_dtd {
+  const char* name;
+  const char* file;     // a file of the DTD, there when it is installed
+  const char* prolog;   // a document that names it
+  const char* package;
+};
+
+class InstalledDtd : public testing::TestWithParam<installed_dtd> {};
+
+TEST_P(InstalledDtd, RecordIsConsistent) {
+  const installed_dtd& dtd = GetParam();
   struct stat status;
-  if (stat("/usr/share/sgml/docbook/dtd/4.5/docbook.dtd", &status) != 0)
-    GTEST_SKIP() << "DocBook 4.5 SGML is not installed (Debian package docbook)";
-  const std::string prolog = testing::TempDir() + "/source_reader_book.sgm";
+  if (stat(dtd.file, &status) != 0) GTEST_SKIP() << dtd.name << " is not installed (Debian package " << dtd.package << ")";
+  const std::string prolog = testing::TempDir() + "/source_reader_" + dtd.name + ".sgm";
   FILE* out = std::fopen(prolog.c_str(), "w");
   ASSERT_NE(out, nullptr);
-  std::fputs("<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook V4.5//EN\">\n", out);
+  std::fputs(dtd.prolog, out);
   std::fclose(out);
   dtd_model model = read_source(prolog);
   std::remove(prolog.c_str());
@@ -185,8 +196,21 @@ TEST(SourceReader, DocBookSgmlIsConsistent) {
   EXPECT_EQ(elements, model.element_order.size());
   EXPECT_EQ(entities, model.entities.size());
   EXPECT_EQ(notations, model.notations.size());
-  EXPECT_GT(comments, 1000u);
+  EXPECT_GT(comments, 100u);
   EXPECT_GT(ignored, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SourceReader, InstalledDtd,
+    testing::Values(
+        installed_dtd{"docbook_4_5", "/usr/share/sgml/docbook/dtd/4.5/docbook.dtd",
+                      "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook V4.5//EN\">\n", "docbook"},
+        installed_dtd{"docbook_xml_4_5", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd",
+                      "<?xml version=\"1.0\"?>\n<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                      "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n",
+                      "docbook-xml"},
+        installed_dtd{"html_4_01_transitional", "/usr/share/sgml/html/dtd/4.01/loose.dtd",
+                      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n", "sgml-data"}),
+    [](const testing::TestParamInfo<installed_dtd>& info) { return std::string(info.param.name); });
 
 }  // namespace
