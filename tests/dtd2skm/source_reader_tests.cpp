@@ -3,6 +3,7 @@
 // 4.01) for sanity, where they are installed.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -131,6 +132,8 @@ struct installed_dtd {
   const char* package;
 };
 
+void PrintTo(const installed_dtd& dtd, std::ostream* out) { *out << dtd.name; }
+
 class InstalledDtd : public testing::TestWithParam<installed_dtd> {};
 
 TEST_P(InstalledDtd, RecordIsConsistent) {
@@ -198,6 +201,30 @@ TEST_P(InstalledDtd, RecordIsConsistent) {
   EXPECT_EQ(notations, model.notations.size());
   EXPECT_GT(comments, 100u);
   EXPECT_GT(ignored, 0u);
+
+  // The literal of each text entity the parser took, its references replaced by the texts of
+  // those entities, is the entity's text as the model has it.
+  std::map<std::string, char_text> parameter_texts, general_texts;
+  for (const entity_decl& entity : model.entities)
+    if (entity.kind == entity_decl::text) (entity.parameter ? parameter_texts : general_texts)[entity.name] = entity.replacement;
+  size_t compared = 0;
+  for (const source_item& item : model.source.items) {
+    if (item.kind != source_item::entity || !item.effective) continue;
+    const std::vector<source_token>& tokens = item.tokens;
+    const bool parameter = !tokens.empty() && tokens[0].kind == source_token::delimiter && tokens[0].text == "%";
+    const size_t name = parameter ? 1 : 0;
+    if (tokens.size() != name + 2 || tokens[name].kind != source_token::name || tokens[name + 1].kind != source_token::literal)
+      continue;  // an external entity, or one with a keyword before its text
+    char_text text;
+    for (const literal_piece& piece : tokens[name + 1].pieces)
+      text += piece.reference.empty() ? piece.chars : parameter_texts[piece.reference];
+    const auto& texts = parameter ? parameter_texts : general_texts;
+    const auto found = texts.find(tokens[name].text);
+    ASSERT_NE(found, texts.end()) << source_line(item);
+    EXPECT_TRUE(found->second == text) << source_line(item);
+    compared++;
+  }
+  EXPECT_GT(compared, 50u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
