@@ -54,6 +54,11 @@ void enter_switches(marked_sections& sections, switch_path path, std::FILE* stre
 void leave_switches(marked_sections& sections, std::FILE* stream);  // closes them all
 void reset_switches();
 
+// A declaration at source is in effect: every switch around it is INCLUDE, as the first of the
+// switch's entity lines in effect says (switch_states.cpp).
+bool is_switched_in(std::size_t source);
+void reset_switch_states();
+
 // ---- located warnings of the reading ---------------------------------------------------------
 
 // Warnings about lines of the description that come once the whole file is read: held, then
