@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "generators/html_page.h"
@@ -26,6 +27,13 @@ struct set_entry {
 
 std::vector<set_entry> set_entries;
 std::unordered_map<std::string, std::size_t> set_index;  // name, entry
+// The uses already listed, set entry and user, so that a set that every element refers to costs
+// no search of its list for each.
+std::unordered_set<std::string> uses;
+
+bool first_use(std::size_t set, const std::string& user) {
+  return uses.insert(std::to_string(set) + ' ' + user).second;
+}
 
 void add_unique(std::vector<std::string>& list, const std::string& name) {
   if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
@@ -63,7 +71,8 @@ void collect_attribute_sets() {
       each.rows.push_back(attribute_row{"%" + reference + ";", "", ""});
       add_unique(each.refers_to, reference);
       auto used = set_index.find(reference);
-      if (used != set_index.end()) add_unique(set_entries[used->second].sets, each.set->name);
+      if (used != set_index.end() && first_use(used->second, "%" + each.set->name))
+        set_entries[used->second].sets.push_back(each.set->name);
     }
 }
 
@@ -71,8 +80,8 @@ void note_set_reference(entry& element, const std::string& set) {
   add_unique(element.attribute_sets, set);
   auto used = set_index.find(set);
   if (used == set_index.end()) return;
-  std::vector<std::size_t>& list = set_entries[used->second].elements;
-  if (std::find(list.begin(), list.end(), index_of(&element)) == list.end()) list.push_back(index_of(&element));
+  if (first_use(used->second, std::to_string(index_of(&element))))
+    set_entries[used->second].elements.push_back(index_of(&element));
 }
 
 void put_element_sets(const entry& element) {
@@ -112,6 +121,7 @@ void put_attribute_set_sections() {
 }
 
 void reset_attribute_sets_part() {
+  uses.clear();
   set_entries.clear();
   set_index.clear();
 }
