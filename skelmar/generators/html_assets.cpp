@@ -43,7 +43,7 @@ font-size:.85rem;line-height:1.6}
 .tree a.again{color:var(--muted)}
 .tree a.again::after{content:" \2197"}
 main{padding:0 1.5rem 4rem;min-width:0}
-section.element,section.group,section.attribute-set{border-bottom:1px solid var(--line);padding:1.1rem 0 1.3rem}
+section.element,section.group{border-bottom:1px solid var(--line);padding:1.1rem 0 1.3rem}
 section:target h2{background:var(--panel);outline:2px solid var(--box-line);outline-offset:2px}
 h2{font-size:1.3rem;margin:.1rem 0 .5rem}
 h2 code{font-size:1em}
@@ -98,7 +98,7 @@ header.top{position:static;border:0;background:none;padding:0 0 .5rem}
 form.find,#search-results,nav.side{display:none}
 .page{display:block}
 main{padding:0}
-section.element,section.group,section.attribute-set{break-inside:auto;padding:.6rem 0}
+section.element,section.group{break-inside:auto;padding:.6rem 0}
 h2,h3{break-after:avoid}
 dl.facts{grid-template-columns:9rem minmax(0,1fr);gap:.1rem 1rem}
 dd{margin:0}

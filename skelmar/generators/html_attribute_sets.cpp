@@ -95,7 +95,7 @@ void put_attribute_set_sections() {
   if (set_entries.empty()) return;
   put("<h2 class=\"part\">Attribute sets</h2>\n");
   for (const set_entry& each : set_entries) {
-    put("<section class=\"attribute-set\" id=\"");
+    put("<section class=\"group attribute-set\" id=\"");  // styled as the groups
     put_text_of(each.id);
     put("\"><h2><code>");
     put_text_of("%" + each.set->name + ";");
