@@ -79,6 +79,12 @@ std::string xml_group_text(const element_node* head, bool hooks) {
   return text;
 }
 
+}  // namespace
+
+std::string xml_group_model_text(const element_node* head) { return xml_group_text(head, false); }
+
+namespace {
+
 std::size_t source_of_entry(const parameter_entity_entry& entry) {
   if (entry.group) return entry.group->source;
   if (entry.entity) return entry.entity->source;

@@ -94,6 +94,18 @@ std::vector<std::size_t> xml_declaring_sources();
 extern marked_sections xml_sections;  // the marked sections open in the part being written
 void reset_xml_modular();
 
+// ---- a model given whole by a reference (xml_model_references.cpp) ---------------------------
+
+struct xml_declared_model {
+  std::string declared;  // what the declaration writes: the reference alone, or a converted model
+  xml_content content;   // the model it stands for, with the warnings
+};
+// The content of an element whose model is the reference "%name;" alone.
+xml_declared_model xml_model_reference_content(const std::string& element, const std::string& reference);
+// The text of a group with its members' XML names and without its references to hooks: the
+// model that the group is read as (xml_modular.cpp).
+std::string xml_group_model_text(const element_node* head);
+
 // ---- minimization (xml_minimization.cpp) -----------------------------------------------------
 
 // The reference "%name;" that a minimization line keeps in the element's declaration, where the
