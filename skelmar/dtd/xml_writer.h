@@ -94,6 +94,12 @@ std::vector<std::size_t> xml_declaring_sources();
 extern marked_sections xml_sections;  // the marked sections open in the part being written
 void reset_xml_modular();
 
+// ---- attribute lists (xml_attribute_declarations.cpp) ----------------------------------------
+
+// "NOTATION (gif|png) gif" comes from the description as the declared value NOTATION and the
+// default "(gif|png) gif": the group goes back to the declared value, the default's place past it.
+void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place);
+
 // ---- a model given whole by a reference (xml_model_references.cpp) ---------------------------
 
 struct xml_declared_model {
