@@ -89,6 +89,7 @@ int parse_command_line(int argc, char** argv, command_line& line) {
       line.request.xml = true;
     } else if (arg == "--modular") {
       line.modular = true;
+      line.request.source = true;
     } else if (arg[1] == 'c' || arg[1] == 'r') {
       std::string value;
       if (!take_value(argc, argv, i, value) || value.empty())

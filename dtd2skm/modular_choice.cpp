@@ -6,6 +6,8 @@
 // other references are expanded where they stand. An entity's references inside the texts of
 // other entities count as the form of those, so the choice runs from the last declaration back.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,11 @@ std::size_t after_group(const token_list& tokens, const std::vector<std::size_t>
   return plain.size();
 }
 
+// Where a part that begins at plain token k begins: right after the plain token before it, so
+// that a reference that opens the part is in it.
 std::size_t index_at(const token_list& tokens, const std::vector<std::size_t>& plain, std::size_t k) {
-  return k < plain.size() ? plain[k] : tokens.size();
+  if (k == 0) return 0;
+  return k <= plain.size() ? plain[k - 1] + 1 : tokens.size();
 }
 
 // The last plain token before index i, or null.
@@ -298,6 +303,11 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
           chosen = form;
         }
       }
+    }
+    if (std::getenv("MODULAR_DEBUG")) {
+      std::fprintf(stderr, "%s: form %d plain %zu uses", name->c_str(), static_cast<int>(chosen), plain.size());
+      for (auto& u : used) std::fprintf(stderr, " %d:%d", static_cast<int>(u.first), u.second);
+      std::fprintf(stderr, "\n");
     }
     if (chosen == entity_form::expanded) continue;
     plan.forms[*name] = chosen;

@@ -99,8 +99,7 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
   element_parts parts = split_element(item.tokens, model.xml);
   std::string kept_minimization;
   for (const auto& entry : element_reference_contexts(item.tokens, model.xml))
-    if (entry.first >= parts.name_end && entry.first < parts.content_begin &&
-        plan.kept_as(item.tokens[entry.first].text, entry.second))
+    if (entry.second == use_context::minimization && plan.kept_as(item.tokens[entry.first].text, entry.second))
       kept_minimization = "%" + item.tokens[entry.first].text;
   for (const std::string& name : declared_names(item.tokens, parts.name_end)) {
     if ((name == root) != root_only) continue;

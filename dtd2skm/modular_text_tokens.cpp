@@ -231,7 +231,7 @@ bool is_declared_value(const std::vector<const source_token*>& tokens) {
 bool is_minimization(const std::vector<const source_token*>& tokens) {
   if (tokens.size() != 2) return false;
   for (const source_token* token : tokens)
-    if (!(is_delimiter(token, "-") || (token->kind == source_token::name && upper_of(token->text) == "O")))
+    if (!(is_delimiter(token, "-") || ((token->kind == source_token::name || token->kind == source_token::reserved) && upper_of(token->text) == "O")))
       return false;
   return true;
 }
