@@ -36,11 +36,13 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
   std::vector<attribute_row> rows;
   enum { name, value, value_group, notation, fallback_default, fixed } state = name;
   std::string attribute, value_text, value_reference, default_text;
+  bool bare_default = false;
   int depth = 0;
   auto finish = [&]() {
     const attribute_decl* known = find_attribute(*plan.model, owner, attribute);
     std::string declared = !value_reference.empty() ? value_reference : known ? known->declared_value : value_text;
-    std::string given = known ? known->default_value : default_text;
+    // An unquoted default stays as the DTD writes it; the parser takes it as the quoted one.
+    std::string given = known && !bare_default ? known->default_value : default_text;
     attribute_row row;
     row.text = attribute + " " + declared + " " + given;
     row.word = declared == "CDATA" && given == "#IMPLIED";
@@ -67,6 +69,7 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
     switch (state) {
       case name:
         attribute = token.text;
+        bare_default = false;
         value_text.clear();
         value_reference.clear();
         default_text.clear();
@@ -102,6 +105,7 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
           break;
         }
         default_text = token.kind == source_token::literal ? literal_text(token) : token.text;
+        bare_default = token.kind == source_token::name;
         finish();
         break;
       case fixed:
@@ -135,7 +139,11 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
     write_note("#NOTATION", "the attributes of notations are left out");
     return;
   }
-  for (const std::string& element : declared_names(item.tokens, begin)) {
+  for (std::string element : declared_names(item.tokens, begin)) {
+    // The names of an ATTLIST's group come as written; the model's are folded.
+    if (plan.model->fold_general_names)
+      for (char& c : element)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::vector<attribute_row> rows = definition_rows(item.tokens, begin, element, plan);
     if (rows.empty()) continue;
     out.begin(section_kind::attributes);

@@ -268,6 +268,9 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
         std::size_t begin = attlist_definitions_begin(item.tokens);
         std::vector<std::string> names = declared_names(item.tokens, begin);
         if (names.empty()) break;
+        if (model.fold_general_names)
+          for (char& c : names[0])
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         for (std::size_t i = begin; i < item.tokens.size(); i++)
           if (item.tokens[i].kind == source_token::reference_start) first_owner.emplace(item.tokens[i].text, names[0]);
         break;
