@@ -87,7 +87,8 @@ void names_in(const content_token& token, std::set<std::string>& names) {
 void note_undeclared(const dtd_model& model) {
   std::set<std::string> named;
   for (const auto& entry : model.elements)
-    if (entry.second.declared) names_in(entry.second.model, named);
+    if (entry.second.declared && entry.second.content == declared_content::model_group)
+      names_in(entry.second.model, named);
   for (const std::string& name : named) {
     auto found = model.elements.find(name);
     if (found == model.elements.end() || !found->second.declared)
