@@ -111,6 +111,8 @@ class modular_output {
   void flush_comments();
   section_kind section() const { return section_; }
   std::size_t lines() const { return lines_; }
+  // The element names that lines of the description have named so far.
+  std::set<std::string> named;
 
  private:
   std::string& out_;

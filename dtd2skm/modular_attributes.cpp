@@ -152,6 +152,14 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::vector<attribute_row> rows = definition_rows(item.tokens, begin, element, plan);
     if (rows.empty()) continue;
+    // An attribute list before any line names its element (XML allows several lists, in any
+    // order): a line of the outline names it first, which its definition further down makes a use.
+    auto found = plan.model->elements.find(element);
+    if (!out.named.count(element) && found != plan.model->elements.end() && found->second.declared) {
+      out.begin(section_kind::elements);
+      out.line(element);
+      out.named.insert(element);
+    }
     out.begin(section_kind::attributes);
     write_rows(element, rows, out);
   }
