@@ -5,6 +5,7 @@
 // entity of the status, and a section whose status is the keyword IGNORE kept whole as
 // <DECLARATIONS> lines; <MINIMIZATION> last, for the elements whose minimization skelmar would
 // not write anyway.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -188,24 +189,34 @@ class layout_writer {
       // module costs a marker line only where its kinds change; a declaration's place in the
       // DTD's order counts for no other one (the entity part follows texts and switches itself).
       // Attribute lists come after the elements of their scope, so that a line names the
-      // element before its list does.
-      const place cycle[] = {place::entities, place::sets, place::elements, place::lists, place::declarations};
-      place now = place::entities;
-      switch (out_.section()) {
-        case section_kind::groups:
-        case section_kind::elements: now = place::elements; break;
-        case section_kind::attributes: now = place::sets; break;
-        case section_kind::declarations: now = place::declarations; break;
-        default: break;
+      // element before its list does; of the orders that keep that, the one with the fewest
+      // marker lines from the section the description is in.
+      std::vector<place> present;
+      for (const layout_node& child : scope.children) {
+        place kind = place_of(child);
+        if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
-      std::size_t first = 0;
-      for (std::size_t i = 0; i < 5; i++)
-        if (cycle[i] == now) first = i;
-      for (std::size_t n = 0; n < 5; n++) {
-        place kind = cycle[(first + n) % 5];
+      std::sort(present.begin(), present.end());
+      std::vector<place> best = present;
+      std::size_t best_cost = static_cast<std::size_t>(-1);
+      do {
+        auto elements = std::find(present.begin(), present.end(), place::elements);
+        auto lists = std::find(present.begin(), present.end(), place::lists);
+        if (elements != present.end() && lists != present.end() && lists < elements) continue;
+        std::size_t cost = 0;
+        section_kind now = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
+        for (place kind : present) {
+          if (section_of(kind) != now) cost++;
+          now = section_of(kind);
+        }
+        if (cost < best_cost) {
+          best_cost = cost;
+          best = present;
+        }
+      } while (std::next_permutation(present.begin(), present.end()));
+      for (place kind : best)
         for (const layout_node& child : scope.children)
           if (place_of(child) == kind) write_node(child);
-      }
     }
     for (const source_item* comment : scope.end_comments) write_comment(*comment, out_);
   }
@@ -228,6 +239,17 @@ class layout_writer {
   // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
   // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
   enum class place { entities, sets, elements, lists, declarations };
+
+  static section_kind section_of(place kind) {
+    switch (kind) {
+      case place::entities: return section_kind::entities;
+      case place::sets:
+      case place::lists: return section_kind::attributes;
+      case place::elements: return section_kind::elements;
+      case place::declarations: return section_kind::declarations;
+    }
+    return section_kind::entities;
+  }
 
   place place_of(const layout_node& node) {
     const source_item& item = *node.item;
