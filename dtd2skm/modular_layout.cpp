@@ -182,18 +182,17 @@ class layout_writer {
         declared_again_(names_declared_again(*plan.source)) {}
 
   void write_scope(const layout_node& scope) {
-    if (pinned(scope)) {
-      for (const layout_node& child : scope.children) write_node(child);
-    } else {
+    {
       // The scope's declarations by section, the one the description is in first, so that a
       // module costs a marker line only where its kinds change; a declaration's place in the
       // DTD's order counts for no other one (the entity part follows texts and switches itself).
       // Attribute lists come after the elements of their scope, so that a line names the
       // element before its list does; of the orders that keep that, the one with the fewest
       // marker lines from the section the description is in.
+      // The children that hold an entity declared twice keep their order, as one group.
       std::vector<place> present;
       for (const layout_node& child : scope.children) {
-        place kind = place_of(child);
+        place kind = group_of(child);
         if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
       std::sort(present.begin(), present.end());
@@ -202,12 +201,15 @@ class layout_writer {
       do {
         auto elements = std::find(present.begin(), present.end(), place::elements);
         auto lists = std::find(present.begin(), present.end(), place::lists);
+        auto kept = std::find(present.begin(), present.end(), place::kept);
         if (elements != present.end() && lists != present.end() && lists < elements) continue;
+        if (elements != present.end() && kept != present.end() && kept < elements) continue;
         std::size_t cost = 0;
         section_kind now = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
         for (place kind : present) {
-          if (section_of(kind) != now) cost++;
-          now = section_of(kind);
+          section_kind section = kind == place::kept ? kept_section(scope) : section_of(kind);
+          if (section != now) cost++;
+          now = section;
         }
         if (cost < best_cost) {
           best_cost = cost;
@@ -216,7 +218,7 @@ class layout_writer {
       } while (std::next_permutation(present.begin(), present.end()));
       for (place kind : best)
         for (const layout_node& child : scope.children)
-          if (place_of(child) == kind) write_node(child);
+          if (group_of(child) == kind) write_node(child);
     }
     for (const source_item* comment : scope.end_comments) write_comment(*comment, out_);
   }
@@ -238,7 +240,16 @@ class layout_writer {
 
   // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
   // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
-  enum class place { entities, sets, elements, lists, declarations };
+  enum class place { entities, sets, elements, lists, declarations, kept };
+
+  place group_of(const layout_node& node) { return pinned(node) ? place::kept : place_of(node); }
+
+  // The section that the first of a scope's kept children begins in.
+  section_kind kept_section(const layout_node& scope) {
+    for (const layout_node& child : scope.children)
+      if (pinned(child)) return section_of(place_of(child));
+    return section_kind::entities;
+  }
 
   static section_kind section_of(place kind) {
     switch (kind) {
@@ -246,7 +257,8 @@ class layout_writer {
       case place::sets:
       case place::lists: return section_kind::attributes;
       case place::elements: return section_kind::elements;
-      case place::declarations: return section_kind::declarations;
+      case place::declarations:
+      case place::kept: return section_kind::declarations;
     }
     return section_kind::entities;
   }
