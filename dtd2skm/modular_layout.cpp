@@ -198,24 +198,44 @@ class layout_writer {
       std::sort(present.begin(), present.end());
       std::vector<place> best = present;
       std::size_t best_cost = static_cast<std::size_t>(-1);
-      do {
-        auto elements = std::find(present.begin(), present.end(), place::elements);
-        auto lists = std::find(present.begin(), present.end(), place::lists);
-        auto kept = std::find(present.begin(), present.end(), place::kept);
-        if (elements != present.end() && lists != present.end() && lists < elements) continue;
-        if (elements != present.end() && kept != present.end() && kept < elements) continue;
+      section_kind start = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
+      // The markers an order costs from `now`, and where it ends.
+      auto cost_of = [this, &scope](const std::vector<place>& order, section_kind& now) {
         std::size_t cost = 0;
-        section_kind now = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
-        for (place kind : present) {
+        for (place kind : order) {
           section_kind section = kind == place::kept ? kept_section(scope) : section_of(kind);
           if (section != now) cost++;
           now = section;
         }
+        return cost;
+      };
+      auto allowed = [](const std::vector<place>& order) {
+        auto elements = std::find(order.begin(), order.end(), place::elements);
+        auto lists = std::find(order.begin(), order.end(), place::lists);
+        auto kept = std::find(order.begin(), order.end(), place::kept);
+        if (elements == order.end()) return true;
+        return !(lists != order.end() && lists < elements) && !(kept != order.end() && kept < elements);
+      };
+      std::vector<std::vector<place>> orders;
+      do {
+        if (allowed(present)) orders.push_back(present);
+      } while (std::next_permutation(present.begin(), present.end()));
+      // Ties go to the order after which a scope like this one (the next module, most often)
+      // costs least.
+      for (const std::vector<place>& order : orders) {
+        section_kind now = start;
+        std::size_t cost = cost_of(order, now) * 16;
+        std::size_t next = static_cast<std::size_t>(-1);
+        for (const std::vector<place>& again : orders) {
+          section_kind then = now;
+          next = std::min(next, cost_of(again, then));
+        }
+        cost += next;
         if (cost < best_cost) {
           best_cost = cost;
-          best = present;
+          best = order;
         }
-      } while (std::next_permutation(present.begin(), present.end()));
+      }
       for (place kind : best)
         for (const layout_node& child : scope.children)
           if (group_of(child) == kind) write_node(child);
