@@ -45,14 +45,29 @@ bool mixed_with_a_name_twice(const element_decl& element) {
   return pcdata && std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-// A group's text that XML's mixed content takes as it stands: names between bars, no group and
-// no hook after a member.
-bool is_flat_choice(const token_list& text) {
+// A group's text that XML's mixed content takes as it stands: names between bars, no group, a
+// hook after a member only at the end.
+bool is_flat_choice(const token_list& text, const modular_plan& plan, int depth = 0) {
+  if (depth > 64) return false;
+  std::map<std::size_t, use_context> contexts = group_reference_contexts(text);
   bool name_next = true;
   for (std::size_t i = 0; i < text.size(); i++) {
     const source_token& token = text[i];
     if (token.kind == source_token::reference_start) {
-      if (!name_next && reference_close(text, i) == i + 1) return false;
+      std::size_t close = reference_close(text, i);
+      auto found = contexts.find(i);
+      bool kept = found != contexts.end() && plan.kept_as(token.text, found->second);
+      if (!kept) continue;  // its tokens stand here
+      if (close == i + 1) {
+        // A hook after a member, with more members after it: skelmar --xml does not take that
+        // text for a list of names.
+        if (!name_next && !plain_tokens(text, close, text.size()).empty()) return false;
+      } else {
+        auto own = plan.texts.find(token.text);
+        if (!name_next || own == plan.texts.end() || !is_flat_choice(own->second, plan, depth + 1)) return false;
+        name_next = false;
+      }
+      i = close;
       continue;
     }
     if (token.kind == source_token::reference_end) continue;
@@ -71,7 +86,7 @@ bool refers_to_other_groups(const token_list& tokens, std::size_t begin, std::si
     auto found = contexts.find(i);
     if (found == contexts.end() || !plan.kept_as(tokens[i].text, found->second)) continue;
     auto text = plan.texts.find(tokens[i].text);
-    if (text == plan.texts.end() || !is_flat_choice(text->second)) return true;
+    if (text == plan.texts.end() || !is_flat_choice(text->second, plan)) return true;
   }
   return false;
 }
