@@ -263,6 +263,17 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
     for (const auto& entry : content) out[entry.first] = entry.second;
   }
+  // An exception group takes a group of names too: "-(%name;)".
+  for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t close = reference_close(tokens, i);
+    const source_token* before = plain_before(tokens, parts.content_end, i);
+    bool member_place = before && (is_delimiter(before, "-(") || is_delimiter(before, "+(") || is_delimiter(before, "|"));
+    std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
+    bool names_only = !inner.empty();
+    for (const source_token* token : inner) names_only = names_only && (token->kind == source_token::name || is_delimiter(token, "|"));
+    if (!xml && member_place && names_only && is_member_sequence(inner)) out[i] = use_context::model;
+  }
   return out;
 }
 

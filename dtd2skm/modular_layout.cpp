@@ -200,7 +200,10 @@ class layout_writer {
       : plan_(plan), root_(root), out_(out), minimization_(minimization), order_(order),
         declared_again_(names_declared_again(*plan.source)) {}
 
-  void write_scope(const layout_node& scope) {
+  // `closing_comments`: how many of the comments before the scope's end to write.
+  void write_scope(const layout_node& scope) { write_scope(scope, scope.end_comments.size()); }
+
+  void write_scope(const layout_node& scope, std::size_t closing_comments) {
     {
       // The scope's declarations by section, the one the description is in first, so that a
       // module costs a marker line only where its kinds change; a declaration's place in the
@@ -260,7 +263,8 @@ class layout_writer {
         for (const layout_node& child : scope.children)
           if (group_of(child) == kind) write_node(child);
     }
-    for (const source_item* comment : scope.end_comments) write_comment(*comment, out_);
+    for (std::size_t i = 0; i < closing_comments && i < scope.end_comments.size(); i++)
+      write_comment(*scope.end_comments[i], out_);
   }
 
  private:
@@ -366,16 +370,15 @@ class layout_writer {
       out_.line("]]>");
       return;
     }
-    layout_node inner = node;
     // A last comment "end of NAME" that names the section's switch becomes its <ENDIF %NAME>.
     std::string closing;
-    if (section.switches == 1 && !inner.end_comments.empty() &&
-        closed_name(*inner.end_comments.back()) == section.last_switch) {
+    std::size_t closing_comments = node.end_comments.size();
+    if (section.switches == 1 && !node.end_comments.empty() &&
+        closed_name(*node.end_comments.back()) == section.last_switch) {
       closing = " %" + section.last_switch;
-      inner.end_comments.pop_back();
+      closing_comments--;
     }
-    inner.item = nullptr;
-    write_scope(inner);
+    write_scope(node, closing_comments);
     for (std::size_t i = 0; i < section.switches; i++) out_.line(i + 1 == section.switches ? "<ENDIF" + closing + ">" : "<ENDIF>");
   }
 

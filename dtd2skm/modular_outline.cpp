@@ -91,6 +91,27 @@ bool refers_to_other_groups(const token_list& tokens, std::size_t begin, std::si
   return false;
 }
 
+// The exceptions as the tokens give them, a kept group's reference as "%name;".
+std::string exception_tokens(const token_list& tokens, const element_parts& parts, const modular_plan& plan) {
+  std::map<std::size_t, use_context> contexts = element_reference_contexts(tokens, plan.model->xml);
+  std::string out;
+  for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_start) {
+      auto found = contexts.find(i);
+      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+        out += "%" + token.text + ";";
+        i = reference_close(tokens, i);
+      }
+      continue;
+    }
+    if (token.kind == source_token::reference_end) continue;
+    if ((token.text == "-(" || token.text == "+(") && !out.empty()) out += " ";
+    out += token.text;
+  }
+  return out;
+}
+
 bool is_plain_pcdata(const content_token& model) {
   return model.kind == content_token::group_token && model.occurrence == 0 && model.members.size() == 1 &&
          model.members[0].kind == content_token::pcdata_token && model.members[0].occurrence == 0;
@@ -180,6 +201,7 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     if (found == model.elements.end() || !found->second.declared) continue;
     const element_decl& element = found->second;
     std::string exceptions = exception_text(element);
+    if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, plan);
     out.begin(section_kind::elements);
     out.line(exceptions.empty() ? name : name + " " + exceptions);
     out.named.insert(name);
