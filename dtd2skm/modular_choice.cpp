@@ -132,6 +132,7 @@ bool fits(entity_form form, const std::vector<const source_token*>& plain, bool 
       return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
     case entity_form::minimization: return is_minimization(plain);
+    case entity_form::exceptions: return !xml && is_exception_groups(plain);
     default: return false;
   }
 }
@@ -143,6 +144,7 @@ use_context context_of(entity_form form) {
     case entity_form::declared_value: return use_context::declared_value;
     case entity_form::minimization: return use_context::minimization;
     case entity_form::switch_line: return use_context::status;
+    case entity_form::exceptions: return use_context::exceptions;
     default: return use_context::none;
   }
 }
@@ -188,6 +190,46 @@ token_list with_entity_texts(const token_list& tokens, const std::map<std::strin
 }
 
 }  // namespace
+
+// In the text of an entity kept for exception groups: a group of names after "-(", "+(" or "|".
+std::map<std::size_t, use_context> exception_reference_contexts(const token_list& tokens) {
+  std::map<std::size_t, use_context> out;
+  for (std::size_t i = 0; i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t close = reference_close(tokens, i);
+    const source_token* before = plain_before(tokens, 0, i);
+    std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
+    bool names_only = !inner.empty();
+    for (const source_token* token : inner)
+      names_only = names_only && (token->kind == source_token::name || is_delimiter(token, "|"));
+    bool member_place = before && (is_delimiter(before, "-(") || is_delimiter(before, "+(") || is_delimiter(before, "|"));
+    out[i] = member_place && names_only && is_member_sequence(inner) ? use_context::model : use_context::none;
+  }
+  return out;
+}
+
+std::string exception_entity_text(const std::string& name, const modular_plan& plan) {
+  auto text = plan.texts.find(name);
+  if (text == plan.texts.end()) return "";
+  const token_list& tokens = text->second;
+  std::map<std::size_t, use_context> contexts = exception_reference_contexts(tokens);
+  std::string out;
+  for (std::size_t i = 0; i < tokens.size(); i++) {
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_start) {
+      auto found = contexts.find(i);
+      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+        out += "%" + token.text + ";";
+        i = reference_close(tokens, i);
+      }
+      continue;
+    }
+    if (token.kind == source_token::reference_end) continue;
+    if ((token.text == "-(" || token.text == "+(") && !out.empty()) out += " ";
+    out += token.text;
+  }
+  return out;
+}
 
 const token_list& modular_plan::tokens_of(const source_item& item) const {
   auto found = declaration_tokens.find(&item);
@@ -273,6 +315,9 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     bool names_only = !inner.empty();
     for (const source_token* token : inner) names_only = names_only && (token->kind == source_token::name || is_delimiter(token, "|"));
     if (!xml && member_place && names_only && is_member_sequence(inner)) out[i] = use_context::model;
+    // Or a reference gives whole exception groups: "%ubiq.exclusion;".
+    bool group_place = !before || is_delimiter(before, ")");
+    if (!xml && group_place && is_exception_groups(inner)) out[i] = use_context::exceptions;
   }
   return out;
 }
@@ -361,7 +406,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
   }
 
   const entity_form candidates[] = {entity_form::group, entity_form::attribute_set, entity_form::declared_value,
-                                    entity_form::minimization};
+                                    entity_form::minimization, entity_form::exceptions};
   for (auto name = order.rbegin(); name != order.rend(); ++name) {
     const entity_decl& entity = *plan.parameter_entities.at(*name);
     if (is_doctype_entity(entity)) continue;
@@ -375,7 +420,8 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     } else {
       int best = 0;
       for (entity_form form : candidates) {
-        bool line_form = form == entity_form::declared_value || form == entity_form::minimization;
+        bool line_form = form == entity_form::declared_value || form == entity_form::minimization ||
+                         form == entity_form::exceptions;
         if ((line_form && !plain_line) || !fits(form, plain, model.xml)) continue;
         int n = used[context_of(form)];
         if (n > best) {
@@ -394,6 +440,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     // The references in its text now count in its form.
     std::map<std::size_t, use_context> contexts;
     if (chosen == entity_form::group) contexts = group_reference_contexts(text);
+    if (chosen == entity_form::exceptions) contexts = exception_reference_contexts(text);
     if (chosen == entity_form::attribute_set) contexts = set_reference_contexts(text, 0);
     for (std::size_t i = 0; i < text.size(); i++) {
       if (text[i].kind != source_token::reference_start) continue;

@@ -100,6 +100,7 @@ std::string exception_tokens(const token_list& tokens, const element_parts& part
     if (token.kind == source_token::reference_start) {
       auto found = contexts.find(i);
       if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+        if (found->second == use_context::exceptions && !out.empty()) out += " ";
         out += "%" + token.text + ";";
         i = reference_close(tokens, i);
       }
