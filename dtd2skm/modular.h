@@ -76,7 +76,9 @@ struct modular_plan {
   // refer to shown: each reference's tokens are those of the entity's text (which mark the
   // references in it), where they are the same tokens.
   std::map<const source_item*, token_list> declaration_tokens;
+  std::map<const source_item*, std::map<std::size_t, use_context>> declaration_contexts;  // of those tokens
   const token_list& tokens_of(const source_item& item) const;
+  const std::map<std::size_t, use_context>& contexts_of(const source_item& item) const;
   entity_form form_of(const std::string& name) const;
   bool kept_as(const std::string& name, use_context context) const;
 };

@@ -6,8 +6,6 @@
 // other references are expanded where they stand. An entity's references inside the texts of
 // other entities count as the form of those, so the choice runs from the last declaration back.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,16 +94,48 @@ void member_contexts(const token_list& tokens, std::size_t begin, std::size_t en
   }
 }
 
+// The walk of walk_definitions one plain token at a time, so that the state before each
+// reference comes from one pass.
+struct definition_walker {
+  definition_state state = definition_state::name;
+  int depth = 0;  // inside a group of the declared value
+  bool in_group = false;
+  void step(const source_token* token) {
+    if (in_group) {
+      if (is_delimiter(token, "(")) depth++;
+      if (is_delimiter(token, ")") && --depth == 0) {
+        in_group = false;
+        state = definition_state::default_value;
+      }
+      return;
+    }
+    if ((state == definition_state::declared_value || state == definition_state::notation_group) &&
+        is_delimiter(token, "(")) {
+      in_group = true;
+      depth = 1;
+      return;
+    }
+    std::vector<const source_token*> one = {token};
+    state = walk_definitions(one, state);
+  }
+};
+
 void definition_contexts(const token_list& tokens, std::size_t begin, std::map<std::size_t, use_context>& out) {
+  definition_walker walker;
   for (std::size_t i = begin; i < tokens.size(); i++) {
-    if (tokens[i].kind != source_token::reference_start) continue;
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_end) continue;
+    if (token.kind != source_token::reference_start) {
+      walker.step(&token);
+      continue;
+    }
     std::size_t close = reference_close(tokens, i);
-    definition_state state = walk_definitions(plain_tokens(tokens, begin, i), definition_state::name);
     std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
     use_context context = use_context::none;
-    if (state == definition_state::name && walk_definitions(inner, definition_state::name) == definition_state::name)
+    if (!walker.in_group && walker.state == definition_state::name &&
+        walk_definitions(inner, definition_state::name) == definition_state::name)
       context = use_context::definitions;
-    else if (state == definition_state::declared_value && is_declared_value(inner))
+    else if (!walker.in_group && walker.state == definition_state::declared_value && is_declared_value(inner))
       context = use_context::declared_value;
     out[i] = context;
   }
@@ -229,6 +259,12 @@ std::string exception_entity_text(const std::string& name, const modular_plan& p
     out += token.text;
   }
   return out;
+}
+
+const std::map<std::size_t, use_context>& modular_plan::contexts_of(const source_item& item) const {
+  static const std::map<std::size_t, use_context> none;
+  auto found = declaration_contexts.find(&item);
+  return found == declaration_contexts.end() ? none : found->second;
 }
 
 const token_list& modular_plan::tokens_of(const source_item& item) const {
@@ -380,13 +416,13 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
       case source_item::element: {
         if (!item.effective) break;
         const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
-        count(tokens, element_reference_contexts(tokens, model.xml));
+        count(tokens, plan.declaration_contexts[&item] = element_reference_contexts(tokens, model.xml));
         break;
       }
       case source_item::attlist: {
         if (!item.effective) break;
         const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
-        count(tokens, attlist_reference_contexts(tokens));
+        count(tokens, plan.declaration_contexts[&item] = attlist_reference_contexts(tokens));
         std::size_t begin = attlist_definitions_begin(tokens);
         std::vector<std::string> names = declared_names(tokens, begin);
         if (names.empty()) break;
@@ -429,11 +465,6 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
           chosen = form;
         }
       }
-    }
-    if (std::getenv("MODULAR_DEBUG")) {
-      std::fprintf(stderr, "%s: form %d plain %zu uses", name->c_str(), static_cast<int>(chosen), plain.size());
-      for (auto& u : used) std::fprintf(stderr, " %d:%d", static_cast<int>(u.first), u.second);
-      std::fprintf(stderr, "\n");
     }
     if (chosen == entity_form::expanded) continue;
     plan.forms[*name] = chosen;

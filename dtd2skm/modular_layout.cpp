@@ -6,6 +6,9 @@
 // <DECLARATIONS> lines; <MINIMIZATION> last, for the elements whose minimization skelmar would
 // not write anyway.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -160,8 +163,9 @@ std::string closed_name(const source_item& comment) {
 std::vector<std::string> entities_in_text(const char_text& text) {
   std::vector<std::string> names;
   std::string all = utf8_of(text);
+  const std::string upper = upper_of(all);
   std::size_t at = 0;
-  while ((at = upper_of(all).find("<!ENTITY", at)) != std::string::npos) {
+  while ((at = upper.find("<!ENTITY", at)) != std::string::npos) {
     at += 8;
     std::size_t i = all.find_first_not_of(" \t\r\n", at);
     if (i == std::string::npos) break;
@@ -244,16 +248,21 @@ class layout_writer {
         if (allowed(present)) orders.push_back(present);
       } while (std::next_permutation(present.begin(), present.end()));
       // Ties go to the order after which a scope like this one (the next module, most often)
-      // costs least.
+      // costs least: what an order costs from each section, taken once.
+      const section_kind sections[] = {section_kind::elements, section_kind::groups, section_kind::attributes,
+                                       section_kind::entities, section_kind::minimization, section_kind::declarations};
+      std::map<section_kind, std::size_t> cheapest_from;
+      for (section_kind from : sections) {
+        std::size_t least = static_cast<std::size_t>(-1);
+        for (const std::vector<place>& order : orders) {
+          section_kind now = from;
+          least = std::min(least, cost_of(order, now));
+        }
+        cheapest_from[from] = least;
+      }
       for (const std::vector<place>& order : orders) {
         section_kind now = start;
-        std::size_t cost = cost_of(order, now) * 16;
-        std::size_t next = static_cast<std::size_t>(-1);
-        for (const std::vector<place>& again : orders) {
-          section_kind then = now;
-          next = std::min(next, cost_of(again, then));
-        }
-        cost += next;
+        std::size_t cost = cost_of(order, now) * 16 + cheapest_from[now];
         if (cost < best_cost) {
           best_cost = cost;
           best = order;
@@ -431,8 +440,10 @@ void modular_output::flush_comments() {
 
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& text) {
+  auto t0 = std::chrono::steady_clock::now();
   note_wrapped_models(model);
   modular_plan plan = make_modular_plan(model, source);
+  auto t1 = std::chrono::steady_clock::now();
   modular_output out(text);
   std::map<std::string, std::string> minimization;
   std::vector<std::string> order;
@@ -461,5 +472,9 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
   }
   note_undeclared(model);
   for (const std::string& what : model.unsupported) write_note("DTD", what + " are left out");
+  auto t2 = std::chrono::steady_clock::now();
+  if (std::getenv("MODULAR_DEBUG"))
+    std::fprintf(stderr, "plan %.4f write %.4f\n", std::chrono::duration<double>(t1 - t0).count(),
+                 std::chrono::duration<double>(t2 - t1).count());
   return true;
 }
