@@ -6,6 +6,7 @@
 // other references are expanded where they stand. An entity's references inside the texts of
 // other entities count as the form of those, so the choice runs from the last declaration back.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,11 +203,21 @@ bool same_tokens(const std::vector<const source_token*>& a, const std::vector<co
   return true;
 }
 
-token_list with_entity_texts(const token_list& tokens, const std::map<std::string, token_list>& texts) {
+// Whether a reference of the declaration stands for a text that refers to other entities: only
+// then do the entity's own tokens show more than the declaration's.
+bool shows_more(const token_list& tokens, const std::set<std::string>& referring) {
+  for (const source_token& token : tokens)
+    if (token.kind == source_token::reference_start && referring.count(token.text)) return true;
+  return false;
+}
+
+token_list with_entity_texts(const token_list& tokens, const std::map<std::string, token_list>& texts,
+                             const std::set<std::string>& referring) {
   token_list out;
+  out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); i++) {
     out.push_back(tokens[i]);
-    if (tokens[i].kind != source_token::reference_start) continue;
+    if (tokens[i].kind != source_token::reference_start || !referring.count(tokens[i].text)) continue;
     std::size_t close = reference_close(tokens, i);
     auto text = texts.find(tokens[i].text);
     if (text == texts.end() || close >= tokens.size() ||
@@ -393,6 +404,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     for (const auto& entry : contexts) uses[tokens[entry.first].text][entry.second]++;
   };
   std::map<std::string, std::string> first_owner;
+  std::set<std::string> referring;  // entities whose texts refer to others
   for (const source_item& item : source.items) {
     switch (item.kind) {
       case source_item::entity: {
@@ -410,18 +422,24 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
         if (const source_token* literal = first_literal(item)) pieces = literal->pieces;
         else pieces.push_back(literal_piece{found->second->replacement, ""});
         plan.texts[name] = tokens_of_text(pieces, model.fold_general_names, plan.texts);
+        for (const literal_piece& piece : pieces)
+          if (!piece.reference.empty()) referring.insert(name);
         order.push_back(name);
         break;
       }
       case source_item::element: {
         if (!item.effective) break;
-        const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
+        if (shows_more(item.tokens, referring))
+          plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts, referring);
+        const token_list& tokens = plan.tokens_of(item);
         count(tokens, plan.declaration_contexts[&item] = element_reference_contexts(tokens, model.xml));
         break;
       }
       case source_item::attlist: {
         if (!item.effective) break;
-        const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
+        if (shows_more(item.tokens, referring))
+          plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts, referring);
+        const token_list& tokens = plan.tokens_of(item);
         count(tokens, plan.declaration_contexts[&item] = attlist_reference_contexts(tokens));
         std::size_t begin = attlist_definitions_begin(tokens);
         std::vector<std::string> names = declared_names(tokens, begin);

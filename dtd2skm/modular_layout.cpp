@@ -6,9 +6,6 @@
 // <DECLARATIONS> lines; <MINIMIZATION> last, for the elements whose minimization skelmar would
 // not write anyway.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -216,9 +213,11 @@ class layout_writer {
       // element before its list does; of the orders that keep that, the one with the fewest
       // marker lines from the section the description is in.
       // The children that hold an entity declared twice keep their order, as one group.
-      std::vector<place> present;
+      std::vector<place> present, places;
+      places.reserve(scope.children.size());
       for (const layout_node& child : scope.children) {
         place kind = group_of(child);
+        places.push_back(kind);
         if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
       std::sort(present.begin(), present.end());
@@ -226,10 +225,11 @@ class layout_writer {
       std::size_t best_cost = static_cast<std::size_t>(-1);
       section_kind start = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
       // The markers an order costs from `now`, and where it ends.
-      auto cost_of = [this, &scope](const std::vector<place>& order, section_kind& now) {
+      const section_kind kept_begins = kept_section(scope);
+      auto cost_of = [&kept_begins](const std::vector<place>& order, section_kind& now) {
         std::size_t cost = 0;
         for (place kind : order) {
-          section_kind section = kind == place::kept ? kept_section(scope) : section_of(kind);
+          section_kind section = kind == place::kept ? kept_begins : section_of(kind);
           if (section != now) cost++;
           now = section;
         }
@@ -269,8 +269,8 @@ class layout_writer {
         }
       }
       for (place kind : best)
-        for (const layout_node& child : scope.children)
-          if (group_of(child) == kind) write_node(child);
+        for (std::size_t i = 0; i < scope.children.size(); i++)
+          if (places[i] == kind) write_node(scope.children[i]);
     }
     for (std::size_t i = 0; i < closing_comments && i < scope.end_comments.size(); i++)
       write_comment(*scope.end_comments[i], out_);
@@ -440,10 +440,8 @@ void modular_output::flush_comments() {
 
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& text) {
-  auto t0 = std::chrono::steady_clock::now();
   note_wrapped_models(model);
   modular_plan plan = make_modular_plan(model, source);
-  auto t1 = std::chrono::steady_clock::now();
   modular_output out(text);
   std::map<std::string, std::string> minimization;
   std::vector<std::string> order;
@@ -472,9 +470,5 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
   }
   note_undeclared(model);
   for (const std::string& what : model.unsupported) write_note("DTD", what + " are left out");
-  auto t2 = std::chrono::steady_clock::now();
-  if (std::getenv("MODULAR_DEBUG"))
-    std::fprintf(stderr, "plan %.4f write %.4f\n", std::chrono::duration<double>(t1 - t0).count(),
-                 std::chrono::duration<double>(t2 - t1).count());
   return true;
 }
