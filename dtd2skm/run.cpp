@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr std::size_t description_room = std::size_t{4} << 20;  // DocBook's description: 1.6 MB
+
 std::string fold_name(const std::string& name, bool fold) {
   std::string out = name;
   if (fold)
@@ -82,6 +84,9 @@ int describe_dtd(int, void* context) {
     return status_parse_error;
   }
   std::string out;
+  // Room for the largest descriptions at the start, where doubling it would touch twice the
+  // pages: room that the description does not fill costs address space only.
+  out.reserve(description_room);
   write_header(model, line.request.file, root, out);
   if (!write_outline(model, root, out)) return status_parse_error;
   write_attribute_section(model, out);
