@@ -7,8 +7,6 @@
 #include "check/parse_child.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -85,34 +83,6 @@ void run_work(parse_job& job) {
 // there, however large its last frame.
 constexpr std::size_t stack_guard_bytes = std::size_t{1} << 20;
 
-// The heap that the parse fills starts with a step of heap_step_bytes in pages of 2 MiB, where
-// the system gives them: the parser makes hundreds of thousands of small records, and a page
-// fault for each 4 KiB of them took a fifth of a run. Pages that the parse never reaches are never
-// given to it; past the step, the heap grows as it always does.
-constexpr std::size_t heap_step_bytes = std::size_t{64} << 20;
-constexpr std::size_t large_page_bytes = std::size_t{2} << 20;
-constexpr int direct_map_bytes = 32 << 20;  // only blocks larger than this get a mapping of their own
-constexpr int usual_top_pad = 128 << 10;    // glibc's own
-
-void heap_in_large_pages() {
-#ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, direct_map_bytes);
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);  // nothing given back: the child ends soon
-  mallopt(M_TOP_PAD, static_cast<int>(heap_step_bytes));
-  // One block larger than what is left at the top of the heap makes it grow by the step now, so
-  // that the new part is marked before anything lies in it.
-  const std::size_t left = mallinfo2().keepcost;
-  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  void* volatile block = malloc(left + 64);  // volatile: the compiler drops a block never used
-  free(block);
-  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  mallopt(M_TOP_PAD, usual_top_pad);
-  const std::uintptr_t start = (before + large_page_bytes - 1) & ~(large_page_bytes - 1);
-  const std::uintptr_t end = after & ~(large_page_bytes - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
-
 parse_job* job_on_stack = nullptr;  // the child's one job, for the entry of its stack
 
 void run_on_stack() {
@@ -125,7 +95,6 @@ void run_on_stack() {
 [[noreturn]] void run_child(parse_job& job) {
   set_limit(RLIMIT_AS, memory_in_force());
   set_limit(RLIMIT_CPU, cpu_in_force());
-  heap_in_large_pages();
   void* base = mmap(nullptr, parse_stack_bytes + stack_guard_bytes, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (base == MAP_FAILED || mprotect(base, stack_guard_bytes, PROT_NONE) != 0) _exit(parse_limit_status);
