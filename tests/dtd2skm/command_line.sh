@@ -130,4 +130,13 @@ if [ -w /dev/full ]; then
   printf 'dtd2skm: cannot write the description: No space left on device\n' >full
   cmp -s full err && [ $status = 1 ] || { echo "FAIL: a write error gives status $status and:"; cat err; failed=1; }
 fi
+# A description written into a pipe that nobody reads (more than a pipe holds): the run ends as a
+# program that writes to such a pipe does, by SIGPIPE, with nothing said.
+awk 'BEGIN { for (i = 0; i < 8000; i++) print "<!ELEMENT element" i " - - (#PCDATA)>" }' >many.dtd
+{
+  "$dtd2skm" many.dtd 2>err
+  echo $? >status
+} | :
+[ "$(cat status)" = 141 ] && [ ! -s err ] ||
+  { echo "FAIL: a pipe without a reader gives status $(cat status) and:"; cat err; failed=1; }
 exit $failed
