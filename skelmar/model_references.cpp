@@ -1,8 +1,9 @@
 // A model given whole by a reference: an element line without children whose text after the
-// marks begins with "%name" ("p %Inline") declares the element with the model "%Inline;", the
-// parameter entity's text being a whole model, as "(#PCDATA|%inline;)*". Before, such a text
-// was an exception, which must begin with "+" or "-", so no description meant anything by it.
-// What follows the reference on the line is the element's exceptions, as before.
+// marks begins with "%name", the name of a group of <GROUPS> ("p %Inline"), declares the element
+// with the model "%Inline;", the group's text being a whole model, as "(#PCDATA|%inline;)*".
+// Before, such a text was the element's exceptions, which a group's text cannot be, so no
+// description meant anything by it; a reference to an entity line stays an exception, as
+// "%ubiq.inclusion" whose text is "+(...)". What follows the reference is the exceptions.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,7 @@ bool take_model_reference(element_node* record) {
   if (children_follow(record->level)) return false;  // the children give the model, as before
   std::size_t end = 1;
   while (end < text.size() && !ends_name(text[end])) ++end;
+  if (!names_group_line(std::string_view(text).substr(0, end))) return false;  // an exception entity
   const std::size_t source = line_end_at(record->source) - text.size();
   given_model given{text.substr(0, end) + ";", source};
   if (end < text.size() && text[end] == ';') ++end;

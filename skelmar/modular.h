@@ -204,8 +204,9 @@ bool defines_away_by_reference(const element_node* first, std::int16_t level);
 
 // ---- a model given whole by a reference (model_references.cpp) --------------------------------
 
-// The record just made, of a line without children whose text after the marks begins "%name":
-// the reference is the element's whole model, and is taken out of its exceptions. True when so.
+// The record just made, of a line without children whose text after the marks begins "%name"
+// that names a group of <GROUPS>: the reference is the element's whole model, and is taken out of
+// its exceptions. True when so.
 bool take_model_reference(element_node* record);
 bool has_model_references();
 const std::string* model_reference(const element_node* element);  // "%name;", or null

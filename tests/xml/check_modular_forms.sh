@@ -31,6 +31,7 @@ doc
   (#PCDATA|
   %inline)*
 %Block (p|div|note)*
+%Flow (#PCDATA|p|%inline)*
 %mix
   em
   %local.inline|
@@ -58,7 +59,6 @@ p %ho
 note %ho;
 <ENTITIES>
 %ho ""
-%Flow "(#PCDATA|p|%inline;)*"
 <DECLARATIONS>
 <!NOTATION gif SYSTEM "gif">
 SKM
