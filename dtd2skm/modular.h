@@ -158,6 +158,9 @@ void write_attribute_set(const std::string& name, const modular_plan& plan, modu
 // modular_entities.cpp: an entity declaration in its form; notations, short reference maps and
 // USEMAP declarations as <DECLARATIONS> lines; the text of an ignored section.
 void write_entity(const source_item& item, const modular_plan& plan, modular_output& out);
+// The literal of a switch's entity line, `"INCLUDE"`, when the declaration is one that an <IF>
+// line can make in its place (a switch declared once, on one line, that overrides nothing); else "".
+std::string switch_literal(const source_item& item, const modular_plan& plan);
 void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out);
 void write_ignored_text(const char_text& text, modular_output& out);
 std::string parameter_entity_name(const source_item& item);  // "" for a general entity

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "modular.h"
@@ -35,7 +36,8 @@ struct open_section {
   bool kept_whole = false;
 };
 
-open_section open_marked_section(const source_item& item, modular_output& out) {
+// `declared`: the literal of the switch that the section's <IF> line declares, or "".
+open_section open_marked_section(const source_item& item, modular_output& out, const std::string& declared = "") {
   std::vector<std::string> switches;
   bool ignore_keyword = false;
   for (std::size_t i = 0; i < item.tokens.size(); i++) {
@@ -59,7 +61,10 @@ open_section open_marked_section(const source_item& item, modular_output& out) {
     section.kept_whole = true;
     return section;
   }
-  for (const std::string& name : switches) out.line("<IF %" + name + ">");
+  // An <IF> line that declares its switch is a declaration: the comments above go before it.
+  if (!declared.empty() && switches.size() == 1) out.flush_comments();
+  for (const std::string& name : switches)
+    out.line("<IF %" + name + (declared.empty() || switches.size() != 1 ? "" : " " + declared) + ">");
   section.switches = switches.size();
   if (!switches.empty()) section.last_switch = switches.back();
   return section;
@@ -199,13 +204,23 @@ class layout_writer {
  public:
   layout_writer(const modular_plan& plan, const std::string& root, modular_output& out,
                 std::map<std::string, std::string>& minimization, std::vector<std::string>& order,
-                const std::set<std::string>& declared_again)
+                const std::set<std::string>& declared_again, const std::vector<const source_item*>& root_sections)
       : plan_(plan),
         root_(root),
         out_(out),
         minimization_(minimization),
         order_(order),
-        declared_again_(declared_again) {}
+        declared_again_(declared_again),
+        root_sections_(root_sections.begin(), root_sections.end()) {
+    for (const source_item& item : plan.source->items) {
+      if (item.kind == source_item::reference_start) references_[item.name]++;
+      for (const source_token& token : item.tokens) {
+        if (token.kind == source_token::reference_start) references_[token.text]++;
+        for (const literal_piece& piece : token.pieces)
+          if (!piece.reference.empty()) references_[piece.reference]++;
+      }
+    }
+  }
 
   // `closing_comments`: how many of the comments before the scope's end to write.
   void write_scope(const layout_node& scope) { write_scope(scope, scope.end_comments.size()); }
@@ -219,11 +234,13 @@ class layout_writer {
       // element before its list does; of the orders that keep that, the one with the fewest
       // marker lines from the section the description is in.
       // The children that hold an entity declared twice keep their order, as one group.
+      find_switches_declared_by_sections(scope);
       std::vector<place> present, places;
       places.reserve(scope.children.size());
       for (const layout_node& child : scope.children) {
-        place kind = group_of(child);
+        place kind = declared_by_section_.count(&child) ? place::none : group_of(child);
         places.push_back(kind);
+        if (kind == place::none) continue;
         if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
       std::sort(present.begin(), present.end());
@@ -246,7 +263,34 @@ class layout_writer {
  private:
   // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
   // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
-  enum class place { entities, sets, elements, lists, declarations, kept };
+  // (none: a switch that the <IF> line of the section after it declares.)
+  enum class place { entities, sets, elements, lists, declarations, kept, none };
+
+  // A switch declared right before the one section that uses it, in the same scope, is declared
+  // by that section's <IF> line: `<IF %name "INCLUDE">`. Not for a switch declared again, used
+  // anywhere else, or opening a section around the document element (which comes first).
+  void find_switches_declared_by_sections(const layout_node& scope) {
+    for (std::size_t i = 0; i + 1 < scope.children.size(); i++) {
+      const layout_node& entity = scope.children[i];
+      const layout_node& section = scope.children[i + 1];
+      if (entity.item->kind != source_item::entity || section.item->kind != source_item::section_start ||
+          root_sections_.count(section.item))
+        continue;
+      // The status is the reference alone.
+      const std::vector<source_token>& tokens = section.item->tokens;
+      if (tokens.size() < 2 || tokens[0].kind != source_token::reference_start ||
+          reference_close(tokens, 0) != tokens.size() - 1)
+        continue;
+      const std::string& name = tokens[0].text;
+      if (parameter_entity_name(*entity.item) != name || declared_again_.count("%" + name) ||
+          references_[name] != 1)
+        continue;
+      std::string literal = switch_literal(*entity.item, plan_);
+      if (literal.empty()) continue;
+      declared_by_section_.insert(&entity);
+      section_declares_[&section] = {&entity, literal};
+    }
+  }
 
   // The groups of a scope, sorted; the section its kept children begin in; the section the
   // description is in.
@@ -335,7 +379,8 @@ class layout_writer {
       case place::lists: return section_kind::attributes;
       case place::elements: return section_kind::elements;
       case place::declarations:
-      case place::kept: return section_kind::declarations;
+      case place::kept:
+      case place::none: return section_kind::declarations;
     }
     return section_kind::entities;
   }
@@ -364,6 +409,10 @@ class layout_writer {
   }
 
   void write_node(const layout_node& node) {
+    // The comments above a switch that the section's <IF> line declares go above that line.
+    auto declares = section_declares_.find(&node);
+    if (declares != section_declares_.end())
+      for (const source_item* comment : declares->second.first->comments) write_comment(*comment, out_);
     for (const source_item* comment : node.comments) write_comment(*comment, out_);
     const source_item& item = *node.item;
     switch (item.kind) {
@@ -381,7 +430,10 @@ class layout_writer {
   }
 
   void write_section(const layout_node& node) {
-    open_section section = open_marked_section(*node.item, out_);
+    auto declares = section_declares_.find(&node);
+    std::string declared;
+    if (declares != section_declares_.end()) declared = declares->second.second;
+    open_section section = open_marked_section(*node.item, out_, declared);
     if (section.kept_whole) {
       for (const layout_node& child : node.children) {
         for (const source_item* comment : child.comments) write_comment(*comment, out_);
@@ -422,6 +474,10 @@ class layout_writer {
   const std::set<std::string>& declared_again_;
   std::map<const layout_node*, bool> pinned_;
   std::map<order_key, std::vector<place>> best_orders_;
+  std::set<const source_item*> root_sections_;
+  std::unordered_map<std::string, int> references_;  // parameter entity: the references to it in the DTD
+  std::set<const layout_node*> declared_by_section_;  // switch declarations that an <IF> line makes
+  std::map<const layout_node*, std::pair<const layout_node*, std::string>> section_declares_;  // and their literals
 };
 
 // An entity that switches give more than one text, written in place where a declaration uses
@@ -502,7 +558,7 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 
   const std::set<std::string> declared_again = names_declared_again(source);
-  layout_writer writer(plan, root, out, minimization, order, declared_again);
+  layout_writer writer(plan, root, out, minimization, order, declared_again, around);
   writer.write_scope(build_tree(source));
   out.flush_comments();
 
