@@ -12,18 +12,18 @@ sgml_documents() {
     find /usr/share/doc \( -name '*.html' -o -name '*.htm' -o -name '*.html.gz' -o -name '*.htm.gz' \) 2>/dev/null
   } | grep -E '\.(sgml|sgm|html|htm)(\.gz)?$' | sort -u >"$1.candidates"
   : >"$1"
-  while IFS= read -r path; do
-    [ -f "$path" ] || continue
-    decl=$(zcat -f "$path" 2>/dev/null | head -c 4096 | tr '\n\r\t' '   ' |
+  while IFS= read -r sd_path; do
+    [ -f "$sd_path" ] || continue
+    sd_decl=$(zcat -f "$sd_path" 2>/dev/null | head -c 4096 | tr '\n\r\t' '   ' |
       grep -o -i '<!doctype[^>[]*' | head -n 1)
-    [ -n "$decl" ] || continue
-    name=$(printf '%s\n' "$decl" | awk '{print tolower($2)}')
-    public=$(printf '%s\n' "$decl" | sed -n 's/^[^"]*[Pp][Uu][Bb][Ll][Ii][Cc] *"\([^"]*\)".*/\1/p')
-    case $public in *XHTML*|*XML*) continue ;; esac
-    if [ -z "$public" ]; then
-      printf '%s\n' "$decl" | grep -q -i ' system *$' || continue
+    [ -n "$sd_decl" ] || continue
+    sd_name=$(printf '%s\n' "$sd_decl" | awk '{print tolower($2)}')
+    sd_public=$(printf '%s\n' "$sd_decl" | sed -n 's/^[^"]*[Pp][Uu][Bb][Ll][Ii][Cc] *"\([^"]*\)".*/\1/p')
+    case $sd_public in *XHTML*|*XML*) continue ;; esac
+    if [ -z "$sd_public" ]; then
+      printf '%s\n' "$sd_decl" | grep -q -i ' system *$' || continue
     fi
-    printf '%s\037%s\037%s\n' "$name" "$public" "$path" >>"$1"
+    printf '%s\037%s\037%s\n' "$sd_name" "$sd_public" "$sd_path" >>"$1"
   done <"$1.candidates"
   rm -f "$1.candidates"
 }
@@ -64,19 +64,19 @@ same_sgml_verdict() {
 # whose DOCTYPE declaration names ROOT with the public identifier, or with one of the system
 # identifiers (SYSTEMS: a list separated by blanks, or "-"), one path a line.
 xml_documents() {
-  out=$1 root=$2 public=$3 systems=$4
+  xd_out=$1 xd_root=$2 xd_public=$3 xd_systems=$4
   shift 4
-  : >"$out"
-  for package in "$@"; do dpkg -L "$package" 2>/dev/null; done | sort -u | while IFS= read -r path; do
-    [ -f "$path" ] || continue
-    case $path in *.dtd | *.mod | *.ent) continue ;; esac  # the DTD's own files show examples
-    head=$(zcat -f "$path" 2>/dev/null | head -c 4096 | tr '\n\r\t' '   ')
-    found=no
-    case $head in *"<!DOCTYPE $root "*PUBLIC*\""$public"\"*) found=yes ;; esac
-    [ "$systems" = - ] || for system in $systems; do
-      case $head in *"<!DOCTYPE $root SYSTEM \"$system\""*) found=yes ;; esac
+  : >"$xd_out"
+  for xd_package in "$@"; do dpkg -L "$xd_package" 2>/dev/null; done | sort -u | while IFS= read -r xd_path; do
+    [ -f "$xd_path" ] || continue
+    case $xd_path in *.dtd | *.mod | *.ent) continue ;; esac  # the DTD's own files show examples
+    xd_head=$(zcat -f "$xd_path" 2>/dev/null | head -c 4096 | tr '\n\r\t' '   ')
+    xd_found=no
+    case $xd_head in *"<!DOCTYPE $xd_root "*PUBLIC*\""$xd_public"\"*) xd_found=yes ;; esac
+    [ "$xd_systems" = - ] || for xd_system in $xd_systems; do
+      case $xd_head in *"<!DOCTYPE $xd_root SYSTEM \"$xd_system\""*) xd_found=yes ;; esac
     done
-    [ $found = yes ] && printf '%s\n' "$path" >>"$out"
+    [ $xd_found = yes ] && printf '%s\n' "$xd_path" >>"$xd_out"
   done
 }
 
@@ -87,8 +87,8 @@ xml_catalog_for() {
     echo '<?xml version="1.0"?>'
     echo '<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog" prefer="public">'
     printf '  <public publicId="%s" uri="file://%s"/>\n' "$2" "$1"
-    [ "$3" = - ] || for system in $3; do
-      printf '  <system systemId="%s" uri="file://%s"/>\n' "$system" "$1"
+    [ "$3" = - ] || for xc_system in $3; do
+      printf '  <system systemId="%s" uri="file://%s"/>\n' "$xc_system" "$1"
     done
     echo '</catalog>'
   } >"$4"
