@@ -248,7 +248,7 @@ switches | all_switches)
       sh "$0" '{}' "$dtd2skm" "$skelmar" "$compare" "$dump" "$facts" "$row" "$kind" "$root" "$public" "$systems" \
       <"$work/flips" >"$work/flipped"
     grep -v ': the same (' "$work/flipped" | head -n 20
-    bad=$(grep -c -v ': the same (' "$work/flipped")
+    bad=$(($(wc -l <"$work/flips") - $(grep -c ': the same (' "$work/flipped")))
   fi
   echo "$row: $(wc -l <"$work/flips") switches flipped, $bad giving other declarations or messages than the original"
   [ "$bad" = 0 ] || fail "flipped switches differ"
