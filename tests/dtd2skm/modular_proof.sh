@@ -265,9 +265,9 @@ shape)
   # The outline: the lines before the first marker and those after <ELEMENTS> and <GROUPS>; a
   # comment, <IF> and <ENDIF> line is none of its lines.
   awk '
+    BEGIN { outline = 1 }
     /^<(ELEMENTS|GROUPS)>$/ { outline = 1; next }
     /^<[A-Z]+>$/ { outline = 0; next }
-    NR == 1 || started == 0 { started = 1; outline = 1 }
     /^;/ || /^[ ]*<!--/ || /^<IF[ >]/ || /^<ENDIF/ { next }
     outline {
       match($0, /^ */)
