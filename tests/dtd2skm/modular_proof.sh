@@ -32,7 +32,7 @@
 #               reads holds other declarations only (entity sets)
 #   check       skelmar --check with the header's options finds no error; the warnings are
 #               printed by kind, with their counts
-# Exit 77 (skipped) when the DTD is not installed.
+# Exit 77 (skipped) when the DTD is not installed, or dtd2skm does not know --modular.
 set -u
 measure=$1 dtd2skm=$2 skelmar=$3 compare=$4 dump=$5 facts=$6 row=$7 kind=$8 root=$9
 shift 9
@@ -61,6 +61,9 @@ else
   if ! "$dtd2skm" $modular "$prolog" >"$work/d.skm" 2>"$work/notes"; then
     if grep -q 'cannot open\|cannot generate system identifier\|cannot resolve' "$work/notes"; then
       echo "SKIP: $public is not installed"; exit 77
+    fi
+    if grep -q "unknown option $modular" "$work/notes"; then
+      echo "SKIP: this dtd2skm has no $modular"; exit 77
     fi
     head -20 "$work/notes"; fail "dtd2skm failed"
   fi
