@@ -1,4 +1,4 @@
-// dtd2skm's command line: -c and -r with their values, --allow and its folder, --xml, --help,
+// dtd2skm's command line: -c and -r with their values, --allow and its folder, --xml, --modular, --help,
 // --version and one FILE.
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 const char usage_text[] =
-    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] FILE\n"
+    "Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] [--modular] FILE\n"
     "Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE\n"
     "declaration, or that FILE holds, on standard output.\n"
     "  -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES\n"
@@ -23,6 +23,7 @@ const char usage_text[] =
     "              the DTD's own folder and those that a catalog names (repeatable)\n"
     "  --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows\n"
     "              the DTD, says so too)\n"
+    "  --modular   keep the DTD's parameter entities, marked sections and comments\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -86,6 +87,9 @@ int parse_command_line(int argc, char** argv, command_line& line) {
       line.request.allowed.push_back(folder);
     } else if (arg == "--xml") {
       line.request.xml = true;
+    } else if (arg == "--modular") {
+      line.modular = true;
+      line.request.source = true;
     } else if (arg[1] == 'c' || arg[1] == 'r') {
       std::string value;
       if (!take_value(argc, argv, i, value) || value.empty())

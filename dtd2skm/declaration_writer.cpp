@@ -4,8 +4,6 @@
 
 #include "description.h"
 
-namespace {
-
 std::string write_external_id(bool has_public, const std::string& public_id, bool has_system,
                               const std::string& system_id) {
   std::string out;
@@ -14,6 +12,8 @@ std::string write_external_id(bool has_public, const std::string& public_id, boo
   if (has_system) out += " " + write_minimum_literal(system_id);
   return out;
 }
+
+namespace {
 
 const char* keyword_of(entity_decl::entity_kind kind) {
   switch (kind) {
@@ -27,6 +27,8 @@ const char* keyword_of(entity_decl::entity_kind kind) {
     default: return "";
   }
 }
+
+}  // namespace
 
 std::string write_entity_declaration(const entity_decl& entity, const function_chars& functions) {
   std::string out = "<!ENTITY ";
@@ -53,16 +55,15 @@ std::string write_short_reference_map(const short_reference_map& map, const func
   return out + ">";
 }
 
-}  // namespace
+std::string write_notation_declaration(const notation_decl& notation) {
+  return "<!NOTATION " + notation.name +
+         write_external_id(notation.has_public, notation.public_id, notation.has_system, notation.system_id) + ">";
+}
 
 void write_declaration_section(const dtd_model& model, std::string& out) {
   std::string lines;
   for (const notation_decl& notation : model.notations)
-    write_declaration_lines("<!NOTATION " + notation.name +
-                                write_external_id(notation.has_public, notation.public_id, notation.has_system,
-                                                  notation.system_id) +
-                                ">",
-                            notation.name, lines);
+    write_declaration_lines(write_notation_declaration(notation), notation.name, lines);
   for (const entity_decl& entity : model.entities)
     if (!is_plain_text_entity(entity, model.functions) && !is_doctype_entity(entity))
       write_declaration_lines(write_entity_declaration(entity, model.functions),

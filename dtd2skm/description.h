@@ -48,6 +48,12 @@ void write_entity_section(const dtd_model& model, std::string& out);
 void write_minimization_section(const dtd_model& model, std::string& out);
 // declaration_writer.cpp: <DECLARATIONS>, what the outline and the other sections cannot say.
 void write_declaration_section(const dtd_model& model, std::string& out);
+// declaration_writer.cpp: each declaration of <DECLARATIONS> on its own, for the modular writer.
+std::string write_external_id(bool has_public, const std::string& public_id, bool has_system,
+                              const std::string& system_id);
+std::string write_entity_declaration(const entity_decl& entity, const function_chars& functions);
+std::string write_notation_declaration(const notation_decl& notation);
+std::string write_short_reference_map(const short_reference_map& map, const function_chars& functions);
 // entity_writer.cpp: whether <ENTITIES> takes the entity (else <DECLARATIONS> does).
 bool is_plain_text_entity(const entity_decl& entity, const function_chars& functions);
 // entity_writer.cpp: the parameter entity "doctype", which skelmar declares itself, and the

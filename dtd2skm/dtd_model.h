@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-// Names are UTF-8 texts. Texts that end up inside literals (entity texts, attribute defaults,
-// short reference delimiters) keep one code per character of the document character set, so that
-// the writers can decide how each character has to be written.
-using char_text = std::u32string;
+#include "char_text.h"
+#include "dtd_source.h"
 
 // One token of a content model: an element name, #PCDATA, or a group of tokens.
 struct content_token {
@@ -97,6 +95,7 @@ struct dtd_model {
   std::vector<notation_decl> notations;                // in declaration order
   std::vector<short_reference_map> short_reference_maps;
   std::vector<std::string> unsupported;                // DTD-wide constructs the reader drops
+  dtd_source source;                                   // the DTD as written, when the reader was asked for it
 };
 
 #endif

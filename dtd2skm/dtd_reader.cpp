@@ -1,7 +1,8 @@
-// The one file that talks to the SGML parser library. It runs the parser the way its own
-// validating front end does (catalogs from -c and SGML_CATALOG_FILES, the SGML declaration that
-// the catalogs name, parameter entities and marked sections resolved), stops at the end of the
-// prolog, and copies what the DTD declares into a dtd_model.
+// The file that runs the SGML parser library. It runs the parser the way its own validating
+// front end does (catalogs from -c and SGML_CATALOG_FILES, the SGML declaration that the catalogs
+// name, parameter entities and marked sections resolved), stops at the end of the prolog, and
+// copies what the DTD declares into a dtd_model; when asked, its handler also records the DTD as
+// written (source_reader.cpp).
 #include "dtd_reader.h"
 
 #include <cerrno>
@@ -33,6 +34,7 @@
 #include <LiteralStorage.h>
 #include <Message.h>
 #include <SOEntityCatalog.h>
+#include <EventsWanted.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@
 
 #include "catalog_bridge.h"
 #include "entity_resolver.h"
+#include "source_reader.h"
 #include "xml_declaration.h"
 
 using namespace OpenSP;
@@ -244,7 +247,7 @@ bool is_catalog_message(const Message& message) {
 // concern the file as the user gave it, or dropped.
 enum class message_mode { report, hold, drop };
 
-class dtd_handler : public ErrorCountEventHandler {
+class dtd_handler : public source_events {
  public:
   dtd_handler(Messenger* messenger, message_mode mode, reader_state& state)
       : messenger_(messenger), mode_(mode), state_(state) {
@@ -297,6 +300,7 @@ class dtd_handler : public ErrorCountEventHandler {
   }
   void sgmlDecl(SgmlDeclEvent* event) override {
     state_.syntax = event->prologSyntaxPointer();
+    use_syntax(state_.syntax);
     describe_sgml_declaration(*event);
     delete event;
   }
@@ -780,8 +784,14 @@ class dtd_app : public ParserApp {
 
   void message_text(const std::string& text) { std::fprintf(stderr, "%s: %s\n", request_.program_name.c_str(), text.c_str()); }
 
-  // One parser run over `sysid` with the handler, the resolver's log cleared before.
-  void run_parser(const StringC& sysid, dtd_handler& handler) {
+  // One parser run over `sysid` with the handler, the resolver's log cleared before. With
+  // `source`, the run that may be the last one also records the DTD as written.
+  void run_parser(const StringC& sysid, dtd_handler& handler, bool source = false) {
+    options_.eventsWanted = EventsWanted();
+    if (source) {
+      options_.eventsWanted.addPrologMarkup();
+      handler.record_source();
+    }
     log_.clear();
     log_.reading_xml = xml_;
     model_.xml = xml_;
@@ -805,7 +815,7 @@ class dtd_app : public ParserApp {
       state.log = &log_;
       if (held_) state.document_id = held_->shown;
       dtd_handler handler(this, message_mode::hold, state);
-      run_parser(document, handler);
+      run_parser(document, handler, request_.source);
       if (!xml_ && log_.doctype_in_xml_catalog) {
         xml_ = true;
         continue;
@@ -846,11 +856,11 @@ class dtd_app : public ParserApp {
     state.outcome = &outcome_;
     state.log = &log_;
     dtd_handler handler(this, message_mode::report, state);
-    run_parser(sysid, handler);
+    run_parser(sysid, handler, request_.source);
     return finish(handler, state);
   }
 
-  int finish(const dtd_handler& handler, reader_state& state) {
+  int finish(dtd_handler& handler, reader_state& state) {
     if (handler.errorCount() >= parse_error_limit) outcome_.error_limit = true;
     if (!log_.failures.empty()) {
       for (const std::string& failure : log_.failures) message_text(failure);
@@ -863,6 +873,7 @@ class dtd_app : public ParserApp {
       return 1;
     }
     fill_model(*handler.dtd(), state, handler.doctype());
+    if (request_.source) model_.source = std::move(handler.source());
     return 0;
   }
 

@@ -1,5 +1,6 @@
-// Reads a DTD with the SGML parser library and hands it over as a dtd_model. This header and
-// dtd_reader.cpp are the only place that knows the library.
+// Reads a DTD with the SGML parser library and hands it over as a dtd_model. Of the program's
+// headers, none but those that dtd_reader.cpp includes after the library's own
+// (source_reader.h, catalog_bridge.h) knows the library.
 #ifndef DTD2SKM_DTD_READER_H
 #define DTD2SKM_DTD_READER_H
 
@@ -16,6 +17,7 @@ struct reader_request {
   std::string file;                    // a document, a prolog or a DTD file
   std::vector<std::string> allowed;    // --allow: more folders whose files may be read (real paths)
   bool xml = false;                    // --xml: read the DTD as XML whatever the file says
+  bool source = false;                 // also record the DTD as written into dtd_model::source
 };
 
 // What became of a read beyond the parser's own messages: the caps it reached, the files it

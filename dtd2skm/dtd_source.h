@@ -3,14 +3,14 @@
 // parameter entity references it holds, the marked sections around the declarations, the
 // comments between them and the text of the sections the parser did not read. The reader fills
 // it when it is asked to (reader_request::source); the modular writer reads it. Nothing here
-// depends on the SGML parser.
+// depends on the SGML parser; source_reader.h says what the parser gives for each item.
 #ifndef DTD2SKM_DTD_SOURCE_H
 #define DTD2SKM_DTD_SOURCE_H
 
 #include <string>
 #include <vector>
 
-#include "dtd_model.h"
+#include "char_text.h"
 
 // Where markup starts: the file (as storage_file names it; empty for a literal or the held
 // text's own name) and its line, from 1.
@@ -19,8 +19,9 @@ struct source_place {
   unsigned long line = 0;
 };
 
-// A piece of a literal as written: characters (character references already replaced), or a
-// parameter entity reference, which the parser replaced by its text when it read the literal.
+// A piece of a literal as written: characters (character references already replaced, codes of
+// the document character set as in dtd_model's texts), or a parameter entity reference, which
+// the parser replaced by its text when it read the literal.
 struct literal_piece {
   char_text chars;        // when `reference` is empty
   std::string reference;  // the entity name of a "%name;" that stood here
@@ -31,9 +32,9 @@ struct literal_piece {
 // comments inside a declaration are no tokens.
 struct source_token {
   enum token_kind {
-    name,             // a name, name token or number: "para", "O", "ID" as a declared value is reserved
-    reserved,         // a reserved name, with its "#" when it has one: "CDATA", "#PCDATA", "#IMPLIED"
-    delimiter,        // "(", ")", "|", ",", "&", "?", "*", "+", "-(", "+(", "-", "#"...
+    name,             // a name, name token, number or unquoted default value: "para", "left"
+    reserved,         // a reserved name, with its "#" when it has one: "CDATA", "ID", "O", "#PCDATA"
+    delimiter,        // "(", ")", "|", ",", "&", "?", "*", "+", "-(", "+(", "-" (minimization), "%"...
     literal,          // a quoted literal: `pieces`
     reference_start,  // `text`: the entity name
     reference_end,    // `text`: the entity name
@@ -54,10 +55,10 @@ struct source_item {
     usemap,           // <!USEMAP
     section_start,    // <![ : `tokens` are the status keywords, with their references
     section_end,      // ]]>
-    ignored_text,     // what an ignored section holds, as written: `text`
-    comment,          // a comment declaration: `comments`, one text per comment it holds
+    ignored_text,     // what an ignored section holds, as written (line ends '\n'): `text`
+    comment,          // a comment declaration: `comments`, one text per comment it holds (line ends '\n')
     reference_start,  // a parameter entity reference between declarations (a module file): `name`
-    reference_end,
+    reference_end,    // its end: `name`, and the place of the reference
   };
   item_kind kind = element;
   source_place place;

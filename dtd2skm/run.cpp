@@ -9,6 +9,7 @@
 #include "check/parse_child.h"
 #include "description.h"
 #include "dtd_reader.h"
+#include "modular.h"
 #include "project_version.h"
 #include "run.h"
 
@@ -79,6 +80,11 @@ int describe_dtd(int fd, void* context) {
   }
   std::string out;
   write_header(model, line.request.file, root, out);
+  if (line.modular) {
+    note_doctype_entity(model, root);
+    write_modular_description(model, model.source, root, out);
+    return write_to_parent(fd, out.data(), out.size()) ? 0 : status_parse_error;
+  }
   if (!write_outline(model, root, out)) return status_parse_error;
   write_attribute_section(model, out);
   note_doctype_entity(model, root);

@@ -11,6 +11,7 @@ constexpr int status_usage = 2;        // a wrong command line
 
 struct command_line {
   reader_request request;
+  bool modular = false;  // --modular: keep the DTD's parameter entities, marked sections and comments
   bool help = false;
   bool version = false;
 };

@@ -12,7 +12,7 @@ cd "$scratch" || exit 1
 failed=0
 
 cat >usage <<'TEXT'
-Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] FILE
+Usage: dtd2skm [-c CATALOG]... [-r ROOT] [--allow DIR]... [--xml] [--modular] FILE
 Writes a description file for skelmar from the DTD that FILE names in its DOCTYPE
 declaration, or that FILE holds, on standard output.
   -c CATALOG  read this SGML Open or XML catalog before those of SGML_CATALOG_FILES
@@ -22,6 +22,7 @@ declaration, or that FILE holds, on standard output.
               the DTD's own folder and those that a catalog names (repeatable)
   --xml       read the DTD as XML (an XML declaration, or an XML catalog that knows
               the DTD, says so too)
+  --modular   keep the DTD's parameter entities, marked sections and comments
   --help      show this text
   --version   show the version
 TEXT

@@ -2,7 +2,7 @@
 // declared content and content model, exceptions, omitted-tag minimization and the attribute
 // definitions; with --entities also the entities, notations and short reference maps.
 //
-//   dtd_compare [--entities] [--no-minimization] [-c CATALOG]... ORIGINAL REGENERATED
+//   dtd_compare [--entities] [--as-tokens] [--no-minimization] [-c CATALOG]... ORIGINAL REGENERATED
 //
 // The one difference it accepts is the one dtd2skm reports: a model with its own occurrence
 // indicator comes back inside a group of its own, ((a|b)*) for (a|b)*. Prints one line per
@@ -129,11 +129,53 @@ std::string write_entity(const entity_decl& entity, const function_chars& functi
   return out + "]";
 }
 
+// With --as-tokens, a parameter entity's text as the tokens a declaration reads from it: its
+// comments left out and, where names are folded, its letters outside literals in lower case, as
+// the modular description writes a group or an attribute set from its tokens, and a literal in
+// double quotes where it holds none.
+entity_decl as_tokens(entity_decl entity, bool fold) {
+  if (!entity.parameter || entity.kind != entity_decl::text) return entity;
+  char_text out;
+  const char_text& text = entity.replacement;
+  char32_t quote = 0, written = 0;  // the literal's quote, and the one it is compared with
+  for (size_t i = 0; i < text.size(); i++) {
+    char32_t c = text[i];
+    if (quote) {
+      if (c == quote) {
+        c = written;
+        quote = 0;
+      }
+    } else if (c == U'"' || c == U'\'') {
+      quote = c;
+      size_t end = text.find(c, i + 1);
+      bool has_double = text.substr(i + 1, end == char_text::npos ? char_text::npos : end - i - 1).find(U'"') !=
+                        char_text::npos;
+      written = c = has_double ? c : U'"';
+    } else if (c == U'-' && i + 1 < text.size() && text[i + 1] == U'-') {
+      size_t end = text.find(U"--", i + 2);
+      i = end == char_text::npos ? text.size() : end + 1;
+      out += U' ';
+      continue;
+    } else if (fold && c >= U'A' && c <= U'Z') {
+      c += U'a' - U'A';
+    }
+    out += c;
+  }
+  entity.replacement = out;
+  return entity;
+}
+
+bool compare_as_tokens = false;
+
 void compare_entities(const dtd_model& a, const dtd_model& b) {
   auto key = [](const entity_decl& entity) { return (entity.parameter ? "%" : "&") + entity.name; };
   std::map<std::string, std::string> rows_a, rows_b;
-  for (const entity_decl& entity : a.entities) rows_a[key(entity)] = write_entity(entity, a.functions);
-  for (const entity_decl& entity : b.entities) rows_b[key(entity)] = write_entity(entity, b.functions);
+  for (const entity_decl& entity : a.entities)
+    rows_a[key(entity)] =
+        write_entity(compare_as_tokens ? as_tokens(entity, a.fold_general_names) : entity, a.functions);
+  for (const entity_decl& entity : b.entities)
+    rows_b[key(entity)] =
+        write_entity(compare_as_tokens ? as_tokens(entity, b.fold_general_names) : entity, b.functions);
   // skelmar declares the document type name as the parameter entity "doctype".
   if (!rows_a.count("%doctype")) rows_b.erase("%doctype");
   for (const auto& row : rows_a) {
@@ -179,11 +221,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (!std::strcmp(argv[i], "--entities")) entities = true;
     else if (!std::strcmp(argv[i], "--no-minimization")) minimization = false;
+    else if (!std::strcmp(argv[i], "--as-tokens")) compare_as_tokens = true;
     else if (!std::strcmp(argv[i], "-c") && i + 1 < argc) catalogs.push_back(argv[++i]);
     else files.push_back(argv[i]);
   }
   if (files.size() != 2) {
-    std::fprintf(stderr, "usage: dtd_compare [--entities] [--no-minimization] [-c CATALOG]... ORIGINAL REGENERATED\n");
+    std::fprintf(stderr, "usage: dtd_compare [--entities] [--as-tokens] [--no-minimization] [-c CATALOG]... ORIGINAL REGENERATED\n");
     return 2;
   }
   dtd_model a, b;

@@ -1,0 +1,160 @@
+// The modular writer (dtd2skm --modular): a description that keeps the DTD's structure, read from
+// the DTD as written (dtd_source) beside what it means (dtd_model). Its steps, one file each:
+// the tokens of the entity texts (modular_text_tokens.cpp), the choice of the entities kept and
+// their forms (modular_choice.cpp), the element definitions (modular_outline.cpp), the shared
+// groups (modular_groups.cpp), attribute lists and sets (modular_attributes.cpp), entity lines,
+// switches and copied declarations (modular_entities.cpp), comments (modular_comments.cpp), and the
+// walk that lays them out in sections and switches (modular_layout.cpp).
+#ifndef DTD2SKM_MODULAR_H
+#define DTD2SKM_MODULAR_H
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "description.h"
+#include "dtd_model.h"
+#include "dtd_source.h"
+
+using token_list = std::vector<source_token>;
+
+// ---- tokens (modular_text_tokens.cpp) ----------------------------------------------------------
+
+// The tokens of an entity text as the parser would read them in a declaration: names (folded
+// when `fold`), reserved names with "#" in upper case, delimiters, literals; comments and blanks
+// are no tokens. A reference piece becomes reference_start, the tokens of `texts` for that name
+// (the entity's own text, already split) and reference_end.
+token_list tokens_of_text(const std::vector<literal_piece>& pieces, bool fold,
+                          const std::map<std::string, token_list>& texts);
+std::string utf8_of(const char_text& text);
+std::string upper_of(const std::string& text);
+// The index of the reference_end that closes the reference_start at `start`.
+std::size_t reference_close(const token_list& tokens, std::size_t start);
+// The tokens of [begin, end) without the reference markers.
+std::vector<const source_token*> plain_tokens(const token_list& tokens, std::size_t begin, std::size_t end);
+bool is_delimiter(const source_token* token, const char* text);
+bool is_connector(const source_token* token);
+bool is_occurrence(const source_token* token);
+// Tokens that make whole members of a model group: balanced parentheses, a member first and the
+// end of one last, no exception delimiter and no reserved name but #PCDATA.
+bool is_member_sequence(const std::vector<const source_token*>& tokens);
+// Attribute definitions: the state of the walk through a definition list (a name next, a
+// declared value, a default, the value after #FIXED, the group after NOTATION).
+enum class definition_state { name, declared_value, notation_group, default_value, fixed_value, broken };
+// Walks `tokens` from `state`, groups counted whole; returns the state after them.
+definition_state walk_definitions(const std::vector<const source_token*>& tokens, definition_state state);
+bool is_declared_value(const std::vector<const source_token*>& tokens);
+bool is_minimization(const std::vector<const source_token*>& tokens);
+// "INCLUDE", "IGNORE", "TEMP" in any letter case.
+bool is_status_keyword(const std::string& text);
+
+// ---- the plan: what is kept, and how (modular_choice.cpp) --------------------------------------
+
+enum class entity_form { expanded, switch_line, group, attribute_set, declared_value, minimization };
+
+// Where a reference stands, as far as a form can say it.
+enum class use_context { none, model, definitions, declared_value, minimization, status };
+
+struct modular_plan {
+  const dtd_model* model = nullptr;
+  const dtd_source* source = nullptr;
+  std::map<std::string, const source_item*> declarations;  // parameter entity: its effective declaration
+  std::map<std::string, const entity_decl*> parameter_entities;
+  std::map<std::string, const entity_decl*> general_entities;
+  std::map<std::string, token_list> texts;          // parameter entity: the tokens of its text
+  std::map<std::string, entity_form> forms;         // the kept ones
+  std::map<std::string, std::string> set_owners;    // attribute set: an element whose list holds it
+  std::map<std::string, std::string> overridden;    // entity ("%name" for parameter): where a declaration it beat stands
+  std::set<std::string> undeclared_used;            // elements named in models that the DTD does not declare
+  entity_form form_of(const std::string& name) const;
+  bool kept_as(const std::string& name, use_context context) const;
+};
+
+// The context of each reference_start of a declaration's tokens (by index); references inside a
+// reference whose context is none are looked at too.
+std::map<std::size_t, use_context> element_reference_contexts(const token_list& tokens, bool xml);
+std::map<std::size_t, use_context> attlist_reference_contexts(const token_list& tokens);
+// In the text of an entity kept as a group or a set.
+std::map<std::size_t, use_context> group_reference_contexts(const token_list& tokens);
+std::map<std::size_t, use_context> set_reference_contexts(const token_list& tokens, std::size_t begin);
+// The parts of an element declaration: [name_end, content_begin) is the minimization,
+// [content_begin, content_end) the content, the rest the exceptions.
+struct element_parts {
+  std::size_t name_end = 0, content_begin = 0, content_end = 0;
+};
+element_parts split_element(const token_list& tokens, bool xml);
+// Where an attribute list's definitions begin.
+std::size_t attlist_definitions_begin(const token_list& tokens);
+// The names of a declaration's name part: one name or a group of them.
+std::vector<std::string> declared_names(const token_list& tokens, std::size_t end);
+
+modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source);
+
+// ---- the lines ---------------------------------------------------------------------------------
+
+enum class section_kind { elements, groups, attributes, entities, minimization, declarations };
+
+// The description as it is written: the section it is in, and the comments waiting for the next
+// declaration.
+class modular_output {
+ public:
+  explicit modular_output(std::string& out) : out_(out) {}
+  // Before the first line of a declaration of `kind`: the marker when the section must change,
+  // then the comments that wait.
+  void begin(section_kind kind);
+  void line(const std::string& text);
+  void text_lines(const std::string& line);  // an entity line, continued when long
+  void declaration(const std::string& text, const std::string& subject);  // a <DECLARATIONS> line
+  void comment(const std::string& text);     // waits for the next declaration
+  void flush_comments();
+  section_kind section() const { return section_; }
+  std::size_t lines() const { return lines_; }
+
+ private:
+  std::string& out_;
+  section_kind section_ = section_kind::elements;
+  std::vector<std::string> comments_;
+  std::size_t lines_ = 0;
+};
+
+// modular_outline.cpp: the lines of a model's members from tokens [begin, end), at `level`, a kept
+// group's reference as "%name"; `contexts` as element_reference_contexts gives them.
+struct member_line {
+  std::string before, text, after;
+};
+std::vector<member_line> member_lines(const token_list& tokens, std::size_t begin, std::size_t end,
+                                      const std::map<std::size_t, use_context>& contexts,
+                                      const modular_plan& plan);
+// Each element of the declaration defined at level 0 (the root left out unless `root_only`); its
+// minimization (a kept entity's "%name", or the letters) noted in `minimization`.
+void write_element_definitions(const source_item& item, const modular_plan& plan, const std::string& root,
+                               bool root_only, modular_output& out, std::map<std::string, std::string>& minimization,
+                               std::vector<std::string>& order);
+
+// modular_groups.cpp: a parameter entity kept as a group.
+void write_group(const std::string& name, const modular_plan& plan, modular_output& out);
+
+// modular_attributes.cpp: an attribute list, and a parameter entity kept as an attribute set.
+void write_attribute_list(const source_item& item, const modular_plan& plan, modular_output& out);
+void write_attribute_set(const std::string& name, const modular_plan& plan, modular_output& out);
+
+// modular_entities.cpp: an entity declaration in its form; notations, short reference maps and
+// USEMAP declarations as <DECLARATIONS> lines; the text of an ignored section.
+void write_entity(const source_item& item, const modular_plan& plan, modular_output& out);
+void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out);
+void write_ignored_text(const char_text& text, modular_output& out);
+std::string parameter_entity_name(const source_item& item);  // "" for a general entity
+std::string entity_name(const source_item& item);
+
+// modular_comments.cpp: a comment declaration as comment lines; the comment of an override.
+void write_comment(const source_item& item, modular_output& out);
+void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out);
+std::string place_text(const source_place& place);
+
+// modular_layout.cpp: the whole description after the header.
+bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
+                               std::string& out);
+
+#endif

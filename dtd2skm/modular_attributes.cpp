@@ -1,0 +1,162 @@
+// Attribute lists and attribute sets of a modular description. A definition is a row "name value
+// default" with the declared value and the default as the parser took them (from the element's
+// list: an attribute set's from an element whose list holds it); a kept set's reference is the
+// row "%name", a kept declared value's "%name" in the value's place. When every row is a
+// reference or an attribute "CDATA #IMPLIED", the list is one line of words.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modular.h"
+
+namespace {
+
+struct attribute_row {
+  std::string text;
+  bool word = false;  // a reference, or an attribute "CDATA #IMPLIED": it can stand as a word
+};
+
+std::string literal_text(const source_token& token) {
+  std::string text;
+  for (const literal_piece& piece : token.pieces) text += piece.reference.empty() ? utf8_of(piece.chars) : "%" + piece.reference + ";";
+  return write_minimum_literal(text);
+}
+
+const attribute_decl* find_attribute(const dtd_model& model, const std::string& owner, const std::string& name) {
+  auto list = model.attributes.find(owner);
+  if (list == model.attributes.end()) return nullptr;
+  for (const attribute_decl& attribute : list->second)
+    if (attribute.name == name) return &attribute;
+  return nullptr;
+}
+
+std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t begin, const std::string& owner,
+                                           const modular_plan& plan) {
+  std::map<std::size_t, use_context> contexts = set_reference_contexts(tokens, begin);
+  std::vector<attribute_row> rows;
+  enum { name, value, value_group, notation, fallback_default, fixed } state = name;
+  std::string attribute, value_text, value_reference, default_text;
+  bool bare_default = false;
+  int depth = 0;
+  auto finish = [&]() {
+    const attribute_decl* known = find_attribute(*plan.model, owner, attribute);
+    std::string declared = !value_reference.empty() ? value_reference : known ? known->declared_value : value_text;
+    // An unquoted default stays as the DTD writes it; the parser takes it as the quoted one.
+    std::string given = known && !bare_default ? known->default_value : default_text;
+    attribute_row row;
+    row.text = attribute + " " + declared + " " + given;
+    row.word = declared == "CDATA" && given == "#IMPLIED";
+    if (row.word) row.text = attribute;
+    rows.push_back(row);
+    state = name;
+  };
+  for (std::size_t i = begin; i < tokens.size(); i++) {
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_start) {
+      auto found = contexts.find(i);
+      use_context context = found == contexts.end() ? use_context::none : found->second;
+      if (state == name && plan.kept_as(token.text, context) && context == use_context::definitions) {
+        rows.push_back(attribute_row{"%" + token.text, true});
+        i = reference_close(tokens, i);
+      } else if (state == value && plan.kept_as(token.text, context) && context == use_context::declared_value) {
+        value_reference = "%" + token.text;
+        state = fallback_default;
+        i = reference_close(tokens, i);
+      }
+      continue;
+    }
+    if (token.kind == source_token::reference_end) continue;
+    switch (state) {
+      case name:
+        attribute = token.text;
+        bare_default = false;
+        value_text.clear();
+        value_reference.clear();
+        default_text.clear();
+        state = value;
+        break;
+      case value:
+        if (token.kind == source_token::delimiter && token.text == "(") {
+          value_text = "(";
+          depth = 1;
+          state = value_group;
+        } else if (upper_of(token.text) == "NOTATION") {
+          value_text = "NOTATION ";
+          state = notation;
+        } else {
+          value_text = upper_of(token.text);
+          state = fallback_default;
+        }
+        break;
+      case notation:
+        value_text += token.text;
+        depth = 1;
+        state = value_group;
+        break;
+      case value_group:
+        value_text += token.text;
+        if (token.text == "(") depth++;
+        if (token.text == ")" && --depth == 0) state = fallback_default;
+        break;
+      case fallback_default:
+        if (token.kind == source_token::reserved && token.text == "#FIXED") {
+          default_text = "#FIXED ";
+          state = fixed;
+          break;
+        }
+        default_text = token.kind == source_token::literal ? literal_text(token) : token.text;
+        bare_default = token.kind == source_token::name;
+        finish();
+        break;
+      case fixed:
+        default_text += token.kind == source_token::literal ? literal_text(token) : token.text;
+        finish();
+        break;
+    }
+  }
+  return rows;
+}
+
+void write_rows(const std::string& head, const std::vector<attribute_row>& rows, modular_output& out) {
+  bool words = true;
+  for (const attribute_row& row : rows) words = words && row.word;
+  if (words) {
+    std::string line = head;
+    for (const attribute_row& row : rows) line += " " + row.text;
+    out.line(line);
+    return;
+  }
+  out.line(head);
+  for (const attribute_row& row : rows)
+    out.line("  " + (row.word && row.text[0] != '%' ? row.text + " CDATA #IMPLIED" : row.text));
+}
+
+}  // namespace
+
+void write_attribute_list(const source_item& item, const modular_plan& plan, modular_output& out) {
+  std::size_t begin = attlist_definitions_begin(item.tokens);
+  if (!item.tokens.empty() && item.tokens[0].kind == source_token::reserved && item.tokens[0].text == "#NOTATION") {
+    write_note("#NOTATION", "the attributes of notations are left out");
+    return;
+  }
+  for (std::string element : declared_names(item.tokens, begin)) {
+    // The names of an ATTLIST's group come as written; the model's are folded.
+    if (plan.model->fold_general_names)
+      for (char& c : element)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::vector<attribute_row> rows = definition_rows(item.tokens, begin, element, plan);
+    if (rows.empty()) continue;
+    out.begin(section_kind::attributes);
+    write_rows(element, rows, out);
+  }
+}
+
+void write_attribute_set(const std::string& name, const modular_plan& plan, modular_output& out) {
+  out.begin(section_kind::attributes);
+  auto text = plan.texts.find(name);
+  auto owner = plan.set_owners.find(name);
+  std::vector<attribute_row> rows;
+  if (text != plan.texts.end())
+    rows = definition_rows(text->second, 0, owner == plan.set_owners.end() ? "" : owner->second, plan);
+  write_rows("%" + name, rows, out);
+}

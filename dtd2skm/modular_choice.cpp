@@ -1,0 +1,338 @@
+// Which parameter entities the modular description keeps, and in which form. Each reference of
+// the DTD stands somewhere: between the tokens of a model, in place of attribute definitions or a
+// declared value, as a minimization, as a marked section's status, or where the notation has no
+// form for it (a name, an exception group, a whole model, a text that cuts tokens). An entity is
+// kept in the form whose places hold most of its references, when its text fits the form; its
+// other references are expanded where they stand. An entity's references inside the texts of
+// other entities count as the form of those, so the choice runs from the last declaration back.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "modular.h"
+
+namespace {
+
+std::vector<std::size_t> plain_indices(const token_list& tokens) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < tokens.size(); i++)
+    if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
+      out.push_back(i);
+  return out;
+}
+
+// From the plain token at position k (a "("), the position after its ")".
+std::size_t after_group(const token_list& tokens, const std::vector<std::size_t>& plain, std::size_t k) {
+  int depth = 0;
+  for (; k < plain.size(); k++) {
+    const source_token* token = &tokens[plain[k]];
+    if (is_delimiter(token, "(")) depth++;
+    if (is_delimiter(token, ")") && --depth == 0) return k + 1;
+  }
+  return plain.size();
+}
+
+// Where a part that begins at plain token k begins: right after the plain token before it, so
+// that a reference that opens the part is in it.
+std::size_t index_at(const token_list& tokens, const std::vector<std::size_t>& plain, std::size_t k) {
+  if (k == 0) return 0;
+  return k <= plain.size() ? plain[k - 1] + 1 : tokens.size();
+}
+
+// The last plain token before index i, or null.
+const source_token* plain_before(const token_list& tokens, std::size_t begin, std::size_t i) {
+  while (i > begin) {
+    i--;
+    if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
+      return &tokens[i];
+  }
+  return nullptr;
+}
+
+bool ends_member(const source_token* token) {
+  return token && (token->kind == source_token::name || token->kind == source_token::reserved ||
+                   is_delimiter(token, ")") || is_occurrence(token));
+}
+
+// References in a run of tokens that make whole members of a model group: after an opening
+// parenthesis or a connector (or at the start, in a group's text); an empty one (a hook) also
+// after a member, where `hooks_after_members`.
+void member_contexts(const token_list& tokens, std::size_t begin, std::size_t end, bool at_start_is_member,
+                     bool hooks_after_members, std::map<std::size_t, use_context>& out) {
+  int depth = 0;
+  for (std::size_t i = begin; i < end && i < tokens.size(); i++) {
+    const source_token* token = &tokens[i];
+    if (token->kind == source_token::reference_start) {
+      std::size_t close = reference_close(tokens, i);
+      std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
+      const source_token* before = plain_before(tokens, begin, i);
+      bool member_place = before ? is_delimiter(before, "(") || is_connector(before) : at_start_is_member;
+      use_context context = use_context::none;
+      if (inner.empty()) {
+        if ((hooks_after_members && (ends_member(before) || member_place)) ) context = use_context::model;
+      } else if ((depth > 0 || at_start_is_member) && member_place && is_member_sequence(inner)) {
+        context = use_context::model;
+      }
+      out[i] = context;
+      continue;
+    }
+    if (is_delimiter(token, "(")) depth++;
+    if (is_delimiter(token, ")")) depth--;
+  }
+}
+
+void definition_contexts(const token_list& tokens, std::size_t begin, std::map<std::size_t, use_context>& out) {
+  for (std::size_t i = begin; i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t close = reference_close(tokens, i);
+    definition_state state = walk_definitions(plain_tokens(tokens, begin, i), definition_state::name);
+    std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
+    use_context context = use_context::none;
+    if (state == definition_state::name && walk_definitions(inner, definition_state::name) == definition_state::name)
+      context = use_context::definitions;
+    else if (state == definition_state::declared_value && is_declared_value(inner))
+      context = use_context::declared_value;
+    out[i] = context;
+  }
+}
+
+const source_token* first_literal(const source_item& item) {
+  for (const source_token& token : item.tokens)
+    if (token.kind == source_token::literal) return &token;
+  return nullptr;
+}
+
+bool fits(entity_form form, const std::vector<const source_token*>& plain) {
+  switch (form) {
+    case entity_form::group: return plain.empty() || is_member_sequence(plain);
+    case entity_form::attribute_set: return walk_definitions(plain, definition_state::name) == definition_state::name;
+    case entity_form::declared_value: return is_declared_value(plain);
+    case entity_form::minimization: return is_minimization(plain);
+    default: return false;
+  }
+}
+
+use_context context_of(entity_form form) {
+  switch (form) {
+    case entity_form::group: return use_context::model;
+    case entity_form::attribute_set: return use_context::definitions;
+    case entity_form::declared_value: return use_context::declared_value;
+    case entity_form::minimization: return use_context::minimization;
+    case entity_form::switch_line: return use_context::status;
+    default: return use_context::none;
+  }
+}
+
+std::string trimmed(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+}  // namespace
+
+entity_form modular_plan::form_of(const std::string& name) const {
+  auto found = forms.find(name);
+  return found == forms.end() ? entity_form::expanded : found->second;
+}
+
+bool modular_plan::kept_as(const std::string& name, use_context context) const {
+  entity_form form = form_of(name);
+  return form != entity_form::expanded && context != use_context::none && context_of(form) == context;
+}
+
+element_parts split_element(const token_list& tokens, bool xml) {
+  std::vector<std::size_t> plain = plain_indices(tokens);
+  element_parts parts;
+  std::size_t k = 0;
+  k = k < plain.size() && is_delimiter(&tokens[plain[k]], "(") ? after_group(tokens, plain, k) : k + 1;
+  parts.name_end = index_at(tokens, plain, k);
+  if (!xml && k + 1 < plain.size()) {
+    std::vector<const source_token*> two = {&tokens[plain[k]], &tokens[plain[k + 1]]};
+    if (is_minimization(two)) k += 2;
+  }
+  parts.content_begin = index_at(tokens, plain, k);
+  if (k < plain.size() && is_delimiter(&tokens[plain[k]], "(")) {
+    k = after_group(tokens, plain, k);
+    if (k < plain.size() && is_occurrence(&tokens[plain[k]])) k++;
+  } else {
+    k++;
+  }
+  parts.content_end = index_at(tokens, plain, k);
+  return parts;
+}
+
+std::size_t attlist_definitions_begin(const token_list& tokens) {
+  std::vector<std::size_t> plain = plain_indices(tokens);
+  std::size_t k = 0;
+  if (k < plain.size() && tokens[plain[k]].kind == source_token::reserved && tokens[plain[k]].text == "#NOTATION") k++;
+  k = k < plain.size() && is_delimiter(&tokens[plain[k]], "(") ? after_group(tokens, plain, k) : k + 1;
+  return index_at(tokens, plain, k);
+}
+
+std::vector<std::string> declared_names(const token_list& tokens, std::size_t end) {
+  std::vector<std::string> names;
+  for (const source_token* token : plain_tokens(tokens, 0, end))
+    if (token->kind == source_token::name) names.push_back(token->text);
+  return names;
+}
+
+std::map<std::size_t, use_context> element_reference_contexts(const token_list& tokens, bool xml) {
+  std::map<std::size_t, use_context> out;
+  element_parts parts = split_element(tokens, xml);
+  // The part a reference stands in is the part of the first plain token after its start.
+  auto part_index = [&tokens](std::size_t i) {
+    while (i < tokens.size() && (tokens[i].kind == source_token::reference_start ||
+                                 tokens[i].kind == source_token::reference_end))
+      i++;
+    return i;
+  };
+  for (std::size_t i = 0; i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t at = part_index(i), close = reference_close(tokens, i);
+    use_context context = use_context::none;
+    if (at >= parts.name_end && at < parts.content_begin && is_minimization(plain_tokens(tokens, i + 1, close)))
+      context = use_context::minimization;
+    out[i] = context;
+  }
+  if (parts.content_begin < parts.content_end) {
+    std::map<std::size_t, use_context> content;
+    member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
+    for (const auto& entry : content) out[entry.first] = entry.second;
+  }
+  return out;
+}
+
+std::map<std::size_t, use_context> attlist_reference_contexts(const token_list& tokens) {
+  std::map<std::size_t, use_context> out;
+  std::size_t begin = attlist_definitions_begin(tokens);
+  for (std::size_t i = 0; i < begin && i < tokens.size(); i++)
+    if (tokens[i].kind == source_token::reference_start) out[i] = use_context::none;
+  definition_contexts(tokens, begin, out);
+  return out;
+}
+
+std::map<std::size_t, use_context> group_reference_contexts(const token_list& tokens) {
+  std::map<std::size_t, use_context> out;
+  member_contexts(tokens, 0, tokens.size(), true, true, out);
+  return out;
+}
+
+std::map<std::size_t, use_context> set_reference_contexts(const token_list& tokens, std::size_t begin) {
+  std::map<std::size_t, use_context> out;
+  definition_contexts(tokens, begin, out);
+  return out;
+}
+
+modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source) {
+  modular_plan plan;
+  plan.model = &model;
+  plan.source = &source;
+  for (const entity_decl& entity : model.entities)
+    (entity.parameter ? plan.parameter_entities : plan.general_entities)[entity.name] = &entity;
+
+  std::vector<std::string> order;  // the parameter text entities, in the order of their declarations
+  std::map<std::string, std::map<use_context, int>> uses;
+  auto count = [&uses](const token_list& tokens, const std::map<std::size_t, use_context>& contexts) {
+    for (const auto& entry : contexts) uses[tokens[entry.first].text][entry.second]++;
+  };
+  std::map<std::string, std::string> first_owner;
+  for (const source_item& item : source.items) {
+    switch (item.kind) {
+      case source_item::entity: {
+        std::string name = parameter_entity_name(item);
+        if (!item.effective) {
+          std::string key = (name.empty() ? "" : "%") + (name.empty() ? entity_name(item) : name);
+          if (!plan.overridden.count(key)) plan.overridden[key] = place_text(item.place);
+          break;
+        }
+        if (name.empty() || plan.declarations.count(name)) break;
+        auto found = plan.parameter_entities.find(name);
+        if (found == plan.parameter_entities.end() || found->second->kind != entity_decl::text) break;
+        plan.declarations[name] = &item;
+        std::vector<literal_piece> pieces;
+        if (const source_token* literal = first_literal(item)) pieces = literal->pieces;
+        else pieces.push_back(literal_piece{found->second->replacement, ""});
+        plan.texts[name] = tokens_of_text(pieces, model.fold_general_names, plan.texts);
+        order.push_back(name);
+        break;
+      }
+      case source_item::element:
+        if (item.effective) count(item.tokens, element_reference_contexts(item.tokens, model.xml));
+        break;
+      case source_item::attlist: {
+        if (!item.effective) break;
+        count(item.tokens, attlist_reference_contexts(item.tokens));
+        std::size_t begin = attlist_definitions_begin(item.tokens);
+        std::vector<std::string> names = declared_names(item.tokens, begin);
+        if (names.empty()) break;
+        if (model.fold_general_names)
+          for (char& c : names[0])
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        for (std::size_t i = begin; i < item.tokens.size(); i++)
+          if (item.tokens[i].kind == source_token::reference_start) first_owner.emplace(item.tokens[i].text, names[0]);
+        break;
+      }
+      case source_item::section_start:
+        for (const source_token& token : item.tokens)
+          if (token.kind == source_token::reference_start) uses[token.text][use_context::status]++;
+        break;
+      default: break;
+    }
+  }
+
+  const entity_form candidates[] = {entity_form::group, entity_form::attribute_set, entity_form::declared_value,
+                                    entity_form::minimization};
+  for (auto name = order.rbegin(); name != order.rend(); ++name) {
+    const entity_decl& entity = *plan.parameter_entities.at(*name);
+    if (is_doctype_entity(entity)) continue;
+    const token_list& text = plan.texts[*name];
+    std::vector<const source_token*> plain = plain_tokens(text, 0, text.size());
+    std::map<use_context, int>& used = uses[*name];
+    bool plain_line = is_plain_text_entity(entity, model.functions);
+    entity_form chosen = entity_form::expanded;
+    if (used[use_context::status] > 0 && plain_line && is_status_keyword(trimmed(utf8_of(entity.replacement)))) {
+      chosen = entity_form::switch_line;
+    } else {
+      int best = 0;
+      for (entity_form form : candidates) {
+        bool line_form = form == entity_form::declared_value || form == entity_form::minimization;
+        if ((line_form && !plain_line) || !fits(form, plain)) continue;
+        int n = used[context_of(form)];
+        if (n > best) {
+          best = n;
+          chosen = form;
+        }
+      }
+    }
+    if (std::getenv("MODULAR_DEBUG")) {
+      std::fprintf(stderr, "%s: form %d plain %zu uses", name->c_str(), static_cast<int>(chosen), plain.size());
+      for (auto& u : used) std::fprintf(stderr, " %d:%d", static_cast<int>(u.first), u.second);
+      std::fprintf(stderr, "\n");
+    }
+    if (chosen == entity_form::expanded) continue;
+    plan.forms[*name] = chosen;
+    // The references in its text now count in its form.
+    std::map<std::size_t, use_context> contexts;
+    if (chosen == entity_form::group) contexts = group_reference_contexts(text);
+    if (chosen == entity_form::attribute_set) contexts = set_reference_contexts(text, 0);
+    for (std::size_t i = 0; i < text.size(); i++) {
+      if (text[i].kind != source_token::reference_start) continue;
+      auto found = contexts.find(i);
+      uses[text[i].text][found == contexts.end() ? use_context::none : found->second]++;
+      i = reference_close(text, i);  // the references inside it are its own text's
+    }
+  }
+  // A set's rows take their declared values and defaults from an element whose list holds it.
+  for (auto name = order.rbegin(); name != order.rend(); ++name) {
+    auto owner = first_owner.find(*name);
+    if (owner == first_owner.end()) continue;
+    plan.set_owners[*name] = owner->second;
+    const token_list& text = plan.texts[*name];
+    for (const source_token& token : text)
+      if (token.kind == source_token::reference_start) first_owner.emplace(token.text, owner->second);
+  }
+  return plan;
+}

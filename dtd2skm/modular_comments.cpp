@@ -1,0 +1,58 @@
+// Comments of a modular description: each line of a comment declaration's comments becomes a
+// comment line for the DTD, "<!-- text -->", which skelmar writes above the declaration that
+// follows it. An entity declaration that beat a later one (a customization layer that gives an
+// entity its own text first) gets a comment that names where the other one stands.
+#include <string>
+
+#include "modular.h"
+
+namespace {
+
+// A text on a comment line: no TAB, no line end, and no "--", which would end the comment.
+std::string comment_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    char put = c == '\t' ? ' ' : c;
+    if (put == '-' && !out.empty() && out.back() == '-') put = ' ';
+    out += put;
+  }
+  std::size_t begin = out.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  std::size_t end = out.find_last_not_of(' ');
+  out = out.substr(begin, end - begin + 1);
+  if (!out.empty() && out.back() == '-') out += ' ';
+  if (!out.empty() && out.front() == '-') out.insert(0, " ");
+  return out;
+}
+
+}  // namespace
+
+std::string place_text(const source_place& place) {
+  std::string file = place.file;
+  std::size_t slash = file.find_last_of('/');
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  if (file.empty()) return "line " + std::to_string(place.line);
+  return file + ":" + std::to_string(place.line);
+}
+
+void write_comment(const source_item& item, modular_output& out) {
+  for (const char_text& comment : item.comments) {
+    std::string all = utf8_of(comment);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+      std::size_t end = all.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = all.size();
+      std::string text = comment_text(all.substr(start, end - start));
+      if (!text.empty()) out.comment("<!-- " + text + " -->");
+      start = end + 1;
+    }
+  }
+}
+
+void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out) {
+  auto found = plan.overridden.find(key);
+  if (found == plan.overridden.end()) return;
+  out.comment("<!-- " + comment_text(key + " is declared again at " + found->second +
+                                     "; this declaration, read first, is the one in effect") +
+              " -->");
+}

@@ -1,0 +1,126 @@
+// Entity declarations of a modular description, each where the DTD declares it: a kept group or
+// attribute set in its own form, any other internal text entity as an entity line of <ENTITIES>
+// (a switch, a declared value and a minimization among them), the rest as <DECLARATIONS> lines,
+// as without --modular. Notations, short reference maps and USEMAP declarations are
+// <DECLARATIONS> lines where the DTD has them; an ignored section's text is kept as it stands.
+#include <string>
+
+#include "modular.h"
+
+namespace {
+
+// The name token of an entity declaration, after its "%" when it has one.
+const source_token* name_token(const source_item& item, bool& parameter) {
+  parameter = false;
+  for (const source_token& token : item.tokens) {
+    if (token.kind == source_token::reference_start || token.kind == source_token::reference_end) continue;
+    if (!parameter && token.text == "%") {
+      parameter = true;
+      continue;
+    }
+    return &token;
+  }
+  return nullptr;
+}
+
+const source_token* first_plain(const source_item& item) {
+  for (const source_token& token : item.tokens)
+    if (token.kind != source_token::reference_start && token.kind != source_token::reference_end) return &token;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string parameter_entity_name(const source_item& item) {
+  bool parameter = false;
+  const source_token* name = name_token(item, parameter);
+  return parameter && name ? name->text : "";
+}
+
+std::string entity_name(const source_item& item) {
+  bool parameter = false;
+  const source_token* name = name_token(item, parameter);
+  if (!name || name->text == "#DEFAULT") return "";
+  return name->text;
+}
+
+void write_entity(const source_item& item, const modular_plan& plan, modular_output& out) {
+  if (!item.effective) return;
+  const dtd_model& model = *plan.model;
+  bool parameter = false;
+  const source_token* token = name_token(item, parameter);
+  if (!token) return;
+  std::string name = token->text == "#DEFAULT" ? "" : token->text;
+  const auto& entities = parameter ? plan.parameter_entities : plan.general_entities;
+  auto found = entities.find(name);
+  if (found == entities.end()) return;  // one the reader does not pass on (XML's predefined entities)
+  const entity_decl& entity = *found->second;
+  if (is_doctype_entity(entity)) return;
+  std::string key = (parameter ? "%" : "") + name;
+  if (parameter && plan.declarations.count(name) && plan.declarations.at(name) != &item) return;
+  write_override_comment(key, plan, out);
+  switch (parameter ? plan.form_of(name) : entity_form::expanded) {
+    case entity_form::group: write_group(name, plan, out); return;
+    case entity_form::attribute_set: write_attribute_set(name, plan, out); return;
+    default: break;
+  }
+  if (is_plain_text_entity(entity, model.functions)) {
+    out.begin(section_kind::entities);
+    out.text_lines(key + " " + write_parameter_literal(entity.replacement, model.functions, entity.parameter));
+    return;
+  }
+  out.begin(section_kind::declarations);
+  out.declaration(write_entity_declaration(entity, model.functions), key);
+}
+
+void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out) {
+  const dtd_model& model = *plan.model;
+  const source_token* first = first_plain(item);
+  if (!first) return;
+  if (item.kind == source_item::notation) {
+    for (const notation_decl& notation : model.notations)
+      if (notation.name == first->text) {
+        out.begin(section_kind::declarations);
+        out.declaration(write_notation_declaration(notation), notation.name);
+      }
+  } else if (item.kind == source_item::shortref) {
+    for (const short_reference_map& map : model.short_reference_maps)
+      if (map.name == first->text) {
+        out.begin(section_kind::declarations);
+        out.declaration(write_short_reference_map(map, model.functions), map.name);
+      }
+  } else if (item.kind == source_item::usemap) {
+    std::string text = "<!USEMAP";
+    bool after_delimiter = false;
+    for (const source_token* token : plain_tokens(item.tokens, 0, item.tokens.size())) {
+      bool delimiter = token->kind == source_token::delimiter;
+      if (!delimiter && !after_delimiter) text += " ";
+      text += token->text;
+      after_delimiter = delimiter && token->text != ")";
+    }
+    out.begin(section_kind::declarations);
+    out.declaration(text + ">", first->text);
+  }
+}
+
+void write_ignored_text(const char_text& text, modular_output& out) {
+  std::string all = utf8_of(text);
+  std::size_t start = 0;
+  bool begun = false;
+  while (start <= all.size()) {
+    std::size_t end = all.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(start, end - start);
+    for (char& c : line)
+      if (c == '\t') c = ' ';
+    std::size_t last = line.find_last_not_of(' ');
+    line = last == std::string::npos ? "" : line.substr(0, last + 1);
+    if (!line.empty()) {
+      if (!begun) out.begin(section_kind::declarations);
+      begun = true;
+      // A line that skelmar's reader would take for a comment keeps its place behind a blank.
+      out.line(line[0] == ';' ? " " + line : line);
+    }
+    start = end + 1;
+  }
+}
