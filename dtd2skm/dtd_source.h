@@ -55,7 +55,7 @@ struct source_item {
     usemap,           // <!USEMAP
     section_start,    // <![ : `tokens` are the status keywords, with their references
     section_end,      // ]]>
-    ignored_text,     // what an ignored section holds, as written (line ends '\n'): `text`
+    ignored_text,     // what an ignored section holds, as written (line ends '\n'; one item, maybe empty): `text`
     comment,          // a comment declaration: `comments`, one text per comment it holds (line ends '\n')
     reference_start,  // a parameter entity reference between declarations (a module file): `name`
     reference_end,    // its end: `name`, and the place of the reference

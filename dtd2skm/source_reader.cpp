@@ -305,7 +305,14 @@ void source_events::markedSectionStart(MarkedSectionStartEvent* event) {
 }
 
 void source_events::markedSectionEnd(MarkedSectionEndEvent* event) {
-  if (recording_) add_item(source_item::section_end, event->location());
+  if (recording_) {
+    // An ignored section holds one text, empty when nothing stood between its brackets.
+    if (!source_.items.empty() && source_.items.back().kind == source_item::section_start && source_.items.back().ignored) {
+      source_place place = source_.items.back().place;
+      add_item(source_item::ignored_text, Location()).place = std::move(place);
+    }
+    add_item(source_item::section_end, event->location());
+  }
   delete event;
 }
 
