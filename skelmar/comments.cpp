@@ -24,6 +24,7 @@ std::vector<comment_line> comments;
 std::vector<std::pair<std::size_t, std::size_t>> attached;  // declaring offset, comment; in that order
 std::vector<std::size_t> trailing;                            // comments that no declaration follows
 std::size_t head_count = 0;
+comment_rewrite rewrite = nullptr;  // how the output being written needs a comment's line
 
 }  // namespace
 
@@ -37,10 +38,14 @@ bool is_comment_line(std::string_view line) {
 
 namespace {
 
+void put_comment(const comment_line& comment, std::FILE* stream) {
+  mark_stream(stream, comment.source);
+  put_text(stream, (rewrite ? rewrite(comment.text, comment.source) : comment.text) + "\n");
+}
+
 void write_comment(const comment_line& comment, marked_sections& sections, std::FILE* stream) {
   enter_switches(sections, switches_at(comment.source), stream);
-  mark_stream(stream, comment.source);
-  put_text(stream, comment.text + "\n");
+  put_comment(comment, stream);
 }
 
 }  // namespace
@@ -81,10 +86,7 @@ void write_comments_before(std::size_t source, marked_sections& sections, std::F
 }
 
 void write_head_comments(std::FILE* stream) {
-  for (std::size_t at = 0; at < head_count; ++at) {
-    mark_stream(stream, comments[at].source);
-    put_text(stream, comments[at].text + "\n");
-  }
+  for (std::size_t at = 0; at < head_count; ++at) put_comment(comments[at], stream);
 }
 
 void write_trailing_comments(marked_sections& sections, std::FILE* stream) {
@@ -92,7 +94,10 @@ void write_trailing_comments(marked_sections& sections, std::FILE* stream) {
   leave_switches(sections, stream);
 }
 
+void set_comment_rewrite(comment_rewrite how) { rewrite = how; }
+
 void reset_comments() {
+  rewrite = nullptr;
   comments.clear();
   attached.clear();
   trailing.clear();

@@ -84,6 +84,10 @@ void attach_comments(std::vector<std::size_t> declaring_sources);
 void write_comments_before(std::size_t source, marked_sections& sections, std::FILE* stream);
 void write_head_comments(std::FILE* stream);      // those before every other line of the file
 void write_trailing_comments(marked_sections& sections, std::FILE* stream);  // no declaration after them
+// The line that an output writes for a comment's line at source, where the line as it stands
+// does not fit it (set by the XML DTD writer while it runs; null: the lines as they stand).
+using comment_rewrite = std::string (*)(const std::string& line, std::size_t source);
+void set_comment_rewrite(comment_rewrite how);
 void reset_comments();
 
 // ---- shared content groups (groups.cpp) -------------------------------------------------------

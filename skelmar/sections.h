@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct element_node;
@@ -32,16 +34,22 @@ void reset_minimization();
 // Keeps the line in in_buff, a line of the section, as it stands.
 void load_declaration();
 
-// The lines of the section under their banner, after the entity declarations; nothing when the
-// section holds no line.
-void write_declarations();
-
-void reset_declarations();
-
 struct declaration_line {  // a line of the section as read
   std::string text;
   std::size_t source;  // description offset of the line
 };
+
+// The lines of the section that stand under no switch, under their banner, after the entity
+// declarations; nothing when there is none.
+void write_declarations();
+// A line under a switch, which the entity part writes in its place among the declarations.
+bool is_switched_declaration(const declaration_line& line);
+void write_declaration_line(const declaration_line& line, std::FILE* stream);  // as it stands
+
+void reset_declarations();
+
+// The parameter entities that a text of the section declares, "<!ENTITY % name", in its order.
+std::vector<std::string> declared_parameter_entities(std::string_view text);
 const std::vector<declaration_line>& read_declaration_lines();  // for a check
 
 // The names of the general entities whose declarations begin lines of the section, for the XML

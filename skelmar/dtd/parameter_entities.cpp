@@ -2,7 +2,9 @@
 // order of the description. SGML replaces a parameter-entity reference in an entity's text when
 // it declares the entity, so a declaration that a text (or a switch) refers to is moved up to
 // stand right before the first declaration that does; each stands under its comments and inside
-// the marked sections of its switches.
+// the marked sections of its switches. <DECLARATIONS> lines under a switch are written here too,
+// in their place: a text that an IGNORE switch keeps often declares an entity that a later
+// declaration gives its default, and the parser keeps the first declaration it reads.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -15,11 +17,12 @@
 #include "functions.h"
 #include "modular.h"
 #include "places.h"
+#include "sections.h"
 #include "skelmar.h"
 
 namespace {
 
-enum class item_kind { entity_line, group, attribute_set };
+enum class item_kind { entity_line, group, attribute_set, kept_text };
 
 struct entity_item {  // one declaration of the entity part
   item_kind kind;
@@ -27,6 +30,7 @@ struct entity_item {  // one declaration of the entity part
   const entity_node* entity = nullptr;
   const element_node* head = nullptr;
   std::size_t set = 0;  // index into attribute_sets()
+  std::size_t lines = 0;  // of kept text: its lines of <DECLARATIONS>, from index set on
   bool written = false;
 };
 
@@ -48,8 +52,16 @@ std::string item_name(const entity_item& item) {
     case item_kind::entity_line: return item.entity->name;
     case item_kind::group: return group_entity_name(item.head);
     case item_kind::attribute_set: return attribute_sets()[item.set].name;
+    case item_kind::kept_text: return "";
   }
   return "";
+}
+
+// The lines of kept text, one after the other.
+std::string kept_text(const entity_item& item) {
+  std::string text;
+  for (std::size_t at = item.set; at < item.set + item.lines; ++at) text += read_declaration_lines()[at].text + "\n";
+  return text;
 }
 
 // The text of a group with its quotes, and where each member's text begins in it.
@@ -65,8 +77,22 @@ std::string item_text(const entity_item& item) {
     case item_kind::entity_line: return item.entity->text;
     case item_kind::group: return quoted_group_text(item.head, marks);
     case item_kind::attribute_set: return attribute_set_text(attribute_sets()[item.set], nullptr);
+    case item_kind::kept_text: return kept_text(item);
   }
   return "";
+}
+
+// The entities that the text of an item refers to; kept text is not said to refer to those it
+// declares itself, so that it does not move their later declarations up above it.
+std::vector<std::string> item_references(const entity_item& item) {
+  const std::string text = item_text(item);
+  std::vector<std::string> names = referenced_entities(text);
+  if (item.kind != item_kind::kept_text || names.empty()) return names;
+  const std::vector<std::string> own = declared_parameter_entities(text);
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [&](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); }),
+              names.end());
+  return names;
 }
 
 void write_item(entity_part& part, std::size_t index);
@@ -105,6 +131,8 @@ void put_declaration(const entity_item& item) {
     case item_kind::attribute_set:
       write_attribute_set(declaration, attribute_sets()[item.set], fd_out);
       return;
+    case item_kind::kept_text:
+      return;  // written line by line by write_item
   }
 }
 
@@ -112,14 +140,41 @@ void write_item(entity_part& part, std::size_t index) {
   entity_item& item = part.items[index];
   if (item.written) return;
   item.written = true;  // first, so that a text that refers to itself cannot go round
-  for (const std::string& name : referenced_entities(item_text(item))) write_declarations_of(part, name);
+  for (const std::string& name : item_references(item)) write_declarations_of(part, name);
   for (const std::string& name : switch_names(switches_at(item.source))) write_declarations_of(part, name);
+  if (item.kind == item_kind::kept_text) {
+    for (std::size_t at = item.set; at < item.set + item.lines; ++at) {
+      const declaration_line& line = read_declaration_lines()[at];
+      write_comments_before(line.source, part.sections, fd_out);
+      enter_switches(part.sections, switches_at(line.source), fd_out);
+      write_declaration_line(line, fd_out);
+    }
+    return;
+  }
   write_comments_before(item.source, part.sections, fd_out);
   enter_switches(part.sections, switches_at(item.source), fd_out);
   put_declaration(part.items[index]);
 }
 
-// The declarations in the order of the description: the three lists merged by their places.
+// Lines of kept text that follow each other under the same switches, nothing between them, are
+// one text: what an ignored marked section held.
+std::vector<entity_item> join_kept_lines(std::vector<entity_item>& items) {
+  std::vector<entity_item> joined;
+  for (entity_item& item : items) {
+    if (item.kind == item_kind::kept_text && !joined.empty()) {
+      entity_item& last = joined.back();
+      if (last.kind == item_kind::kept_text && last.set + last.lines == item.set &&
+          switches_at(last.source) == switches_at(item.source)) {
+        ++last.lines;
+        continue;
+      }
+    }
+    joined.push_back(item);
+  }
+  return joined;
+}
+
+// The declarations in the order of the description: the lists merged by their places.
 std::vector<entity_item> items_in_order() {
   std::vector<entity_item> items;
   for (const entity_node* entity = entity0; entity; entity = entity->next)
@@ -130,10 +185,18 @@ std::vector<entity_item> items_in_order() {
   const std::vector<attribute_set>& sets = attribute_sets();
   for (std::size_t at = 0; at < sets.size(); ++at)
     if (is_declared_attribute_set(at)) items.push_back(entity_item{item_kind::attribute_set, sets[at].source, nullptr, nullptr, at});
+  const std::vector<declaration_line>& kept = read_declaration_lines();
+  for (std::size_t at = 0; at < kept.size(); ++at)
+    if (is_switched_declaration(kept[at])) {
+      entity_item line{item_kind::kept_text, kept[at].source};
+      line.set = at;
+      line.lines = 1;
+      items.push_back(line);
+    }
   if (items.size() > lines)
     std::stable_sort(items.begin(), items.end(),
                      [](const entity_item& one, const entity_item& other) { return one.source < other.source; });
-  return items;
+  return join_kept_lines(items);
 }
 
 }  // namespace
@@ -153,6 +216,7 @@ void write_parameter_entities() {
   part.items = items_in_order();
   for (std::size_t at = 0; at < part.items.size(); ++at) {
     const entity_item& item = part.items[at];
+    if (item.kind == item_kind::kept_text) continue;
     if (item.kind != item_kind::entity_line || item.entity->type == parameter_entity)
       part.parameter_items[item_name(item)].push_back(at);
   }

@@ -2,6 +2,7 @@
 // what XML allows, an attribute given twice and a second ID left out or changed, with warnings at
 // the words of the attribute's line.
 #include <algorithm>
+#include <vector>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -70,21 +71,10 @@ void begin_attribute_list(attribute_writer& writer, const attribute_node* attrib
   enter_switches(xml_sections, path, fd_out);
 }
 
-void write_attribute(attribute_writer& writer, const attribute_node* attribute) {
-  if (is_attribute_set_row(attribute)) return;  // declared in the entity part
+// A row of an element's attribute list, its own or one of a set written in place of the
+// reference (of_set: the set's declaration has told the findings about its value and default).
+void write_row(attribute_writer& writer, const attribute_node* attribute, const std::string& element, bool of_set) {
   const attribute_places places = place_attribute(attribute);
-  const std::string element = give_element_name(attribute->elem_name, attribute->source);
-  if (has_modular_forms()) begin_attribute_list(writer, attribute, element);
-  const std::string set = attribute_set_reference(attribute);
-  if (!set.empty()) {
-    const parameter_entity_entry* entry = find_parameter_entity(set);
-    const std::string reference = "%" + (entry ? entry->xml_name : set) + ";";
-    write_attribute_row(writer.lists, xml_declaration,
-                        attribute_row{element, reference, "", "", attribute->source, places.name, std::nullopt,
-                                      std::nullopt, std::nullopt},
-                        fd_out);
-    return;
-  }
   const std::string name = give_xml_name(attribute->attr_name, places.name);
   if (!writer.declared.insert(element + " " + name).second) {
     warn_xml(places.name, "the attribute " + name + " of " + element + " is declared already: left out");
@@ -95,12 +85,14 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
   join_notation_group(declared, default_text, default_place);
   xml_value value = declared.size() > 1 && declared[0] == '%' ? xml_declared_reference(declared)
                                                                : xml_declared_value(declared);
+  if (of_set) value.finding.clear();
   if (value.text == "ID" && !writer.with_id.insert(element).second) {
     value.text = "NMTOKEN";
     value.finding = "XML allows one ID attribute for each element: " + name + " of " + element + " is declared NMTOKEN";
   }
   if (!value.finding.empty()) warn_xml(places.value, value.finding);
-  const xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
+  xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
+  if (of_set && value.text != "NMTOKEN") default_value.finding.clear();
   if (!default_value.finding.empty()) warn_xml(default_place, default_value.finding);
   if (xml_watcher) xml_watcher->attribute(attribute, element, name, value.text, default_value.text);
 
@@ -110,6 +102,85 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
                       attribute_row{element, name, value.text, default_value.text, attribute->source, places.name,
                                     std::nullopt, places.value, default_place},
                       fd_out);
+}
+
+std::string row_xml_name(const attribute_node* row) {
+  return is_xml_name(row->attr_name) ? row->attr_name : nearest_xml_name(row->attr_name);
+}
+
+bool declares_id(const attribute_node* row) {
+  return row->decl_value[0] != '%' && xml_declared_value(row->decl_value).text == "ID";
+}
+
+// The first attribute of a set, its own sets read in, that the element has already, or that is a
+// second ID of the element; null when none is.
+const attribute_node* first_clash(const attribute_writer& writer, const std::string& element,
+                                  const std::vector<const attribute_node*>& rows) {
+  std::unordered_set<std::string> names;
+  bool id = writer.with_id.count(element) > 0;
+  for (const attribute_node* row : rows) {
+    const std::string name = row_xml_name(row);
+    if (writer.declared.count(element + " " + name) || !names.insert(name).second) return row;
+    if (declares_id(row)) {
+      if (id) return row;
+      id = true;
+    }
+  }
+  return nullptr;
+}
+
+// A row that refers to an attribute set: the reference, and the set's attributes are the
+// element's from then on; or, where one of them would be given twice or be a second ID, the
+// set's rows in place of the reference (its own sets the same way), the rule applied to each.
+void write_set_reference(attribute_writer& writer, const attribute_node* attribute, const std::string& set,
+                         const std::string& element, std::vector<std::string>& open) {
+  const attribute_places places = place_attribute(attribute);
+  const std::vector<const attribute_node*> rows = expand_attribute_sets({attribute});
+  const attribute_node* clash = first_clash(writer, element, rows);
+  if (!clash) {
+    const parameter_entity_entry* entry = find_parameter_entity(set);
+    const std::string reference = "%" + (entry ? entry->xml_name : set) + ";";
+    write_attribute_row(writer.lists, xml_declaration,
+                        attribute_row{element, reference, "", "", attribute->source, places.name, std::nullopt,
+                                      std::nullopt, std::nullopt},
+                        fd_out);
+    for (const attribute_node* row : rows) {
+      writer.declared.insert(element + " " + row_xml_name(row));
+      if (declares_id(row)) writer.with_id.insert(element);
+    }
+    return;
+  }
+  const std::string name = row_xml_name(clash);
+  warn_xml(places.name, "the attribute set %" + set + "; gives " + element + (declares_id(clash) && !writer.declared.count(element + " " + name)
+                                                                                  ? " a second ID attribute, " + name
+                                                                                  : " the attribute " + name + " again") +
+                            ": its attributes are written in place of the reference");
+  open.push_back(set);
+  for (const attribute_set& each : attribute_sets())
+    if (each.name == set) {
+      for (const attribute_node* row : attribute_set_rows(each)) {
+        const std::string inner = attribute_set_reference(row);
+        if (inner.empty())
+          write_row(writer, row, element, true);
+        else if (std::find(open.begin(), open.end(), inner) == open.end())
+          write_set_reference(writer, row, inner, element, open);
+      }
+      break;
+    }
+  open.pop_back();
+}
+
+void write_attribute(attribute_writer& writer, const attribute_node* attribute) {
+  if (is_attribute_set_row(attribute)) return;  // declared in the entity part
+  const std::string element = give_element_name(attribute->elem_name, attribute->source);
+  if (has_modular_forms()) begin_attribute_list(writer, attribute, element);
+  const std::string set = attribute_set_reference(attribute);
+  if (set.empty()) {
+    write_row(writer, attribute, element, false);
+    return;
+  }
+  std::vector<std::string> open;
+  write_set_reference(writer, attribute, set, element, open);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // the skeleton DTD: groups with the XML names of their members, sets with their rows rewritten as
 // attribute lists are, each declaration before the first that refers to it. Where switches give a
 // name more than one declaration, the one in effect (under INCLUDE switches only) is what the
-// models that refer to it are read with.
+// models that refer to it are read with. <DECLARATIONS> lines under a switch keep their place
+// among the entity declarations, as in the skeleton DTD.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -130,7 +131,7 @@ std::size_t source_of_entry(const parameter_entity_entry& entry) {
 
 // ---- the entity part ------------------------------------------------------------------------
 
-enum class item_kind { percent_element, entity_line, group, attribute_set };
+enum class item_kind { percent_element, entity_line, group, attribute_set, kept_text };
 
 struct xml_item {
   item_kind kind;
@@ -138,7 +139,8 @@ struct xml_item {
   std::string name;  // in the description, without "%"
   const entity_node* entity = nullptr;
   const element_node* head = nullptr;  // of a group, or the "%" element
-  std::size_t set = 0;
+  std::size_t set = 0;  // of kept text: its first line of <DECLARATIONS>
+  std::size_t lines = 0;  // of kept text: how many
   bool written = false;
   std::string set_text;  // a set's text, made once: making it warns
   std::vector<source_mark> set_marks;
@@ -198,8 +200,26 @@ std::string item_text(xml_item& item) {
     case item_kind::attribute_set:
       item.set_text = xml_set_text(attribute_sets()[item.set], item.set_marks);
       return item.set_text;
+    case item_kind::kept_text: {
+      std::string text;
+      for (std::size_t at = item.set; at < item.set + item.lines; ++at) text += read_declaration_lines()[at].text + "\n";
+      return text;
+    }
   }
   return "";
+}
+
+// The entities that an item's text refers to; kept text is not said to refer to those it
+// declares itself, so that it does not move their later declarations up above it.
+std::vector<std::string> item_references(xml_item& item) {
+  const std::string text = item_text(item);
+  std::vector<std::string> names = literal_references(text);
+  if (item.kind != item_kind::kept_text || names.empty()) return names;
+  const std::vector<std::string> own = declared_parameter_entities(text);
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [&](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); }),
+              names.end());
+  return names;
 }
 
 void write_item(xml_entity_part& part, std::size_t index);
@@ -245,6 +265,8 @@ void put_item(const xml_item& item) {
       entry.written = entry.declared = true;
       return;
     }
+    case item_kind::kept_text:
+      return;  // written line by line by write_item
   }
 }
 
@@ -252,10 +274,19 @@ void write_item(xml_entity_part& part, std::size_t index) {
   xml_item& item = part.items[index];
   if (item.written) return;
   item.written = true;
-  for (const std::string& name : literal_references(item_text(item))) write_items_named(part, name);
+  for (const std::string& name : item_references(item)) write_items_named(part, name);
   if (item.kind == item_kind::percent_element)
     for (const std::string& name : percent_element_references(item)) write_items_named(part, name);
   for (const std::string& name : switch_names(switches_at(item.source))) write_items_named(part, name);
+  if (item.kind == item_kind::kept_text) {
+    for (std::size_t at = item.set; at < item.set + item.lines; ++at) {
+      const declaration_line& line = read_declaration_lines()[at];
+      write_comments_before(line.source, xml_sections, fd_out);
+      enter_switches(xml_sections, switches_at(line.source), fd_out);
+      write_declaration_line(line, fd_out);
+    }
+    return;
+  }
   write_comments_before(item.source, xml_sections, fd_out);
   enter_switches(xml_sections, switches_at(item.source), fd_out);
   put_item(part.items[index]);
@@ -278,10 +309,33 @@ xml_entity_part items_in_order() {
   for (std::size_t at = 0; at < sets.size(); ++at)
     if (is_declared_attribute_set(at))
       part.items.emplace_back(item_kind::attribute_set, sets[at].source, sets[at].name, nullptr, nullptr, at);
+  const std::vector<declaration_line>& kept = read_declaration_lines();
+  for (std::size_t at = 0; at < kept.size(); ++at)
+    if (is_switched_declaration(kept[at])) {
+      part.items.emplace_back(item_kind::kept_text, kept[at].source, "", nullptr, nullptr, at);
+      part.items.back().lines = 1;
+    }
   std::stable_sort(part.items.begin() + static_cast<std::ptrdiff_t>(first), part.items.end(),
                    [](const xml_item& one, const xml_item& other) { return one.source < other.source; });
+  // Lines of kept text that follow each other under the same switches, nothing between them, are
+  // one text: what an ignored marked section held.
+  std::vector<xml_item> joined;
+  joined.reserve(part.items.size());
+  for (xml_item& item : part.items) {
+    if (item.kind == item_kind::kept_text && !joined.empty()) {
+      xml_item& last = joined.back();
+      if (last.kind == item_kind::kept_text && last.set + last.lines == item.set &&
+          switches_at(last.source) == switches_at(item.source)) {
+        ++last.lines;
+        continue;
+      }
+    }
+    joined.push_back(std::move(item));
+  }
+  part.items = std::move(joined);
   for (std::size_t at = 0; at < part.items.size(); ++at) {
     const xml_item& item = part.items[at];
+    if (item.kind == item_kind::kept_text) continue;
     if (item.kind != item_kind::entity_line || item.entity->type == parameter_entity) part.by_name[item.name].push_back(at);
   }
   return part;

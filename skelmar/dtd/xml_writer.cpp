@@ -67,22 +67,26 @@ void prepare_xml_names() {
 void write_xml_dtd() {
   warn_about_minimization();
   prepare_xml_names();
+  set_comment_rewrite(xml_comment_line);
   if (has_comments()) attach_comments(xml_declaring_sources());
   write_xml_header();
   write_xml_entity_declarations();
   write_xml_elements();
   write_xml_attributes();
+  set_comment_rewrite(nullptr);
   print_xml_warnings();
 }
 
 void write_xml_entities() {
   prepare_xml_names();
+  set_comment_rewrite(xml_comment_line);
   if (has_comments()) {
     attach_comments(xml_declaring_sources());
     write_head_comments(fd_out);
   }
   write_xml_entity_declarations();
   write_trailing_comments(xml_sections, fd_out);
+  set_comment_rewrite(nullptr);
   print_xml_warnings();
 }
 

@@ -94,6 +94,12 @@ std::vector<std::size_t> xml_declaring_sources();
 extern marked_sections xml_sections;  // the marked sections open in the part being written
 void reset_xml_modular();
 
+// ---- comments (xml_comments.cpp) --------------------------------------------------------------
+
+// A comment line of the description as the XML DTD writes it: with a blank between two hyphens
+// that stand together in its text, and after a hyphen that ends it, with a warning at source.
+std::string xml_comment_line(const std::string& line, std::size_t source);
+
 // ---- entity declarations (xml_entity_declarations.cpp) ----------------------------------------
 
 void write_xml_entity_declarations();
