@@ -3,6 +3,7 @@
 // sections, comments), for the proof that a modular description keeps a DTD's structure.
 //
 //   modular_facts [--xml] [-c CATALOG]... uses ORIGINAL REGENERATED
+//   modular_facts [--xml] [-c CATALOG]... counts FILE
 //   modular_facts [--xml] [-c CATALOG]... switches FILE
 //   modular_facts [--xml] [-c CATALOG]... files FILE
 //   modular_facts [--xml] [-c CATALOG]... homes FILE
@@ -20,6 +21,8 @@
 // regenerated DTD declares and how many references (each entity's count in the regenerated DTD,
 // at most its count in the original) those keep, with the direct counts (references written in
 // the declaration itself) beside them; status 1 when either share is below 90 %.
+// counts: for each parameter entity that a declaration references, the number of declarations
+// that reference it, counted both ways, one a line "NAME THROUGH DIRECT".
 // switches: the switches, one a line "NAME KEYWORD" with the keyword in effect, in the order
 // the DTD declares them.
 // files: the files the parser read markup from, one a line, in the order it first read them
@@ -241,6 +244,17 @@ int uses(const std::vector<std::string>& catalogs, bool xml, const std::string& 
   return good ? 0 : 1;
 }
 
+int counts(const std::vector<std::string>& catalogs, bool xml, const std::string& file) {
+  read_dtd_source dtd;
+  if (int status = read_with_source(catalogs, xml, file, dtd)) return status;
+  use_counts uses = count_uses(dtd, gather(dtd));
+  for (const auto& entry : uses.through) {
+    auto direct = uses.direct.find(entry.first);
+    std::printf("%s %d %d\n", entry.first.c_str(), entry.second, direct == uses.direct.end() ? 0 : direct->second);
+  }
+  return 0;
+}
+
 int switches(const std::vector<std::string>& catalogs, bool xml, const std::string& file) {
   read_dtd_source dtd;
   if (int status = read_with_source(catalogs, xml, file, dtd)) return status;
@@ -308,11 +322,12 @@ int main(int argc, char** argv) {
     else words.push_back(argv[i]);
   }
   if (words.size() == 3 && words[0] == "uses") return uses(catalogs, xml, words[1], words[2]);
+  if (words.size() == 2 && words[0] == "counts") return counts(catalogs, xml, words[1]);
   if (words.size() == 2 && words[0] == "switches") return switches(catalogs, xml, words[1]);
   if (words.size() == 2 && words[0] == "files") return files(catalogs, xml, words[1]);
   if (words.size() == 2 && words[0] == "homes") return homes(catalogs, xml, words[1]);
   std::fprintf(stderr,
-               "usage: modular_facts [--xml] [-c CATALOG]... uses ORIGINAL REGENERATED | switches FILE | files FILE | "
-               "homes FILE\n");
+               "usage: modular_facts [--xml] [-c CATALOG]... uses ORIGINAL REGENERATED | counts FILE | switches FILE | "
+               "files FILE | homes FILE\n");
   return 2;
 }

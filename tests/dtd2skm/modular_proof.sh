@@ -54,7 +54,8 @@ if [ -n "${MODULAR_PROOF_WORK:-}" ]; then
   options=$(cat "$work/options")
 else
   work=$(mktemp -d) || exit 1
-  trap 'rm -rf "$work"' EXIT
+  # MODULAR_PROOF_KEEP=1 keeps the folder, for a look at what a measure found.
+  if [ -n "${MODULAR_PROOF_KEEP:-}" ]; then echo "work folder: $work"; else trap 'rm -rf "$work"' EXIT; fi
   prolog=$work/prolog.$kind
   printf '<!DOCTYPE %s PUBLIC "%s">\n' "$root" "$public" >"$prolog"
   # shellcheck disable=SC2086 # the option, or none
@@ -91,19 +92,6 @@ parser_messages() {
   fi
 }
 
-# expanded DIR DTD: what the DTD declares, parameter entities expanded, as the judge of its kind
-# reads it, into DIR/expanded; prints nothing. The status is the judge's.
-expanded() {
-  if [ "$kind" = sgml ]; then
-    # dtd_compare against an empty DTD lists what the DTD declares, in its own words.
-    printf '<!DOCTYPE %s [ ]>\n' "$root" >"$1/empty.sgm"
-    "$compare" --entities "$2" "$1/empty.sgm" >"$1/expanded" 2>&1
-    [ $? -le 1 ]
-  else
-    "$dump" "" "$2" >"$1/expanded" 2>/dev/null
-  fi
-}
-
 # flip NAME KEYWORD: the switch NAME, whose keyword in effect is KEYWORD, takes the other one in
 # the description (its first line `%NAME "KEYWORD"`) and in the original (declared first, in the
 # internal subset of a made-up prolog; for XML in a DTD file that declares it and then reads the
@@ -121,7 +109,7 @@ flip() {
   if [ "$kind" = sgml ]; then
     original=$dir/original.sgm
     printf '<!DOCTYPE %s PUBLIC "%s" [\n<!ENTITY %% %s "%s">\n]>\n' "$root" "$public" "$switch" "$other" >"$original"
-    "$compare" --entities "$original" "$dir/d.dtd" >"$dir/compare" 2>&1
+    "$compare" --entities --as-tokens "$original" "$dir/d.dtd" >"$dir/compare" 2>&1
     status=$?
     # Status 2: the parser found errors in a DTD; the messages below must then be the same.
     [ $status = 1 ] && { echo "$switch $other: the declarations differ: $(head -1 "$dir/compare")"; return 1; }
@@ -163,7 +151,7 @@ fi
 case $measure in
 round_trip)
   if [ "$kind" = sgml ]; then
-    "$compare" --entities "$work/prolog.sgml" "$regenerated" >"$work/compare" 2>&1 ||
+    "$compare" --entities --as-tokens "$work/prolog.sgml" "$regenerated" >"$work/compare" 2>&1 ||
       { head -20 "$work/compare"; fail "the expanded declarations differ"; }
     figure=$(tail -n 1 "$work/compare")
     onsgmls -s "$regenerated" 2>&1 | grep -v ':E: no document element$' >"$work/onsgmls"
