@@ -92,11 +92,31 @@ parser_messages() {
   fi
 }
 
+# differences ORIGINAL REGENERATED OUT: the declarations (element, attribute-list, entity) that
+# differ between the two DTDs, parameter entities expanded, one a line into OUT, as dtd_compare
+# --entities --as-tokens (SGML) or a diff of xml_dtd_dump's lists (XML) tells them. Status 0 when
+# there is none, 1 when there are, 2 when the parser found errors in a DTD (and so read only part
+# of it, or none).
+differences() {
+  if [ "$kind" = sgml ]; then
+    "$compare" --entities --as-tokens "$1" "$2" >"$3.all" 2>&1
+    status=$?
+    sed '$d' "$3.all" >"$3"
+    return $status
+  fi
+  "$dump" "" "$1" >"$3.original" 2>/dev/null || unread=yes
+  "$dump" "" "$2" >"$3.regenerated" 2>/dev/null || unread=yes
+  grep -v 'modular-proof\.original' "$3.original" | diff - "$3.regenerated" | grep '^[<>]' >"$3"
+  [ "${unread:-}" = yes ] && { unread=; return 2; }
+  [ ! -s "$3" ]
+}
+
 # flip NAME KEYWORD: the switch NAME, whose keyword in effect is KEYWORD, takes the other one in
 # the description (its first line `%NAME "KEYWORD"`) and in the original (declared first, in the
 # internal subset of a made-up prolog; for XML in a DTD file that declares it and then reads the
-# original); both must give the same declarations and the same parser messages. Prints one line
-# when they differ, and returns 1.
+# original); both must give the same declarations and the same parser messages. Prints one line,
+# which says whether they do; a flip whose declarations differ only as the unflipped DTDs do is
+# told so.
 flip() {
   switch=$1 keyword=$2
   other=INCLUDE
@@ -109,18 +129,20 @@ flip() {
   if [ "$kind" = sgml ]; then
     original=$dir/original.sgm
     printf '<!DOCTYPE %s PUBLIC "%s" [\n<!ENTITY %% %s "%s">\n]>\n' "$root" "$public" "$switch" "$other" >"$original"
-    "$compare" --entities --as-tokens "$original" "$dir/d.dtd" >"$dir/compare" 2>&1
-    status=$?
-    # Status 2: the parser found errors in a DTD; the messages below must then be the same.
-    [ $status = 1 ] && { echo "$switch $other: the declarations differ: $(head -1 "$dir/compare")"; return 1; }
   else
     original=$dir/original.dtd
     printf '<!ENTITY %% %s "%s">\n<!ENTITY %% modular-proof.original PUBLIC "%s" "%s">\n%%modular-proof.original;\n' \
       "$switch" "$other" "$public" "$(cat "$work/original-path")" >"$original"
-    "$dump" "" "$original" 2>/dev/null | grep -v 'modular-proof\.original' >"$dir/original.dump"
-    "$dump" "" "$dir/d.dtd" >"$dir/regenerated.dump" 2>/dev/null
-    diff "$dir/original.dump" "$dir/regenerated.dump" >"$dir/dump.diff" ||
-      { echo "$switch $other: the declarations differ: $(sed -n 2p "$dir/dump.diff")"; return 1; }
+  fi
+  # Status 2: the parser found errors in a DTD; the messages below must then be the same.
+  differences "$original" "$dir/d.dtd" "$dir/differences"
+  if [ $? = 1 ]; then
+    if cmp -s "$dir/differences" "$work/base.differences"; then
+      echo "$switch $other: the declarations differ only as the unflipped DTDs do"
+    else
+      echo "$switch $other: the declarations differ: $(head -1 "$dir/differences")"
+    fi
+    return 1
   fi
   parser_messages "$original" >"$dir/m1"
   parser_messages "$dir/d.dtd" >"$dir/m2"
@@ -225,23 +247,27 @@ switches | all_switches)
   count=$(wc -l <"$work/switches")
   echo "$row: $count switches, $missing without their line in the description"
   [ $missing = 0 ] || fail "switches without their line"
+  if [ "$kind" = sgml ]; then base=$work/prolog.sgml; else base=$(cat "$work/original-path"); fi
+  differences "$base" "$regenerated" "$work/base.differences"
   if [ "$measure" = switches ]; then
     {
       grep ' IGNORE$' "$work/switches" | head -n 2
       for suffix in module element attlist; do grep "^[^ ]*\\.$suffix " "$work/switches" | head -n 1; done
     } | awk '!seen[$0]++' >"$work/flips"
-    bad=0
-    while read -r switch keyword; do flip "$switch" "$keyword" || bad=$((bad + 1)); done <"$work/flips"
+    while read -r switch keyword; do flip "$switch" "$keyword"; done <"$work/flips" >"$work/flipped"
+    cat "$work/flipped"
   else
     sed 's/^\([^ ]*\) \(.*\)$/flip:\1:\2/' "$work/switches" >"$work/flips"
     # shellcheck disable=SC2016 # expanded by the shell that xargs starts
     MODULAR_PROOF_WORK=$work xargs -P "${MODULAR_PROOF_JOBS:-8}" -I '{}' \
       sh "$0" '{}' "$dtd2skm" "$skelmar" "$compare" "$dump" "$facts" "$row" "$kind" "$root" "$public" "$systems" \
       <"$work/flips" >"$work/flipped"
-    grep -v ': the same (' "$work/flipped" | head -n 20
-    bad=$(($(wc -l <"$work/flips") - $(grep -c ': the same (' "$work/flipped")))
+    grep -v -e ': the same (' -e 'only as the unflipped' "$work/flipped" | head -n 20
   fi
-  echo "$row: $(wc -l <"$work/flips") switches flipped, $bad giving other declarations or messages than the original"
+  bad=$(($(wc -l <"$work/flips") - $(grep -c ': the same (' "$work/flipped")))
+  inherited=$(grep -c 'only as the unflipped' "$work/flipped")
+  echo "$row: $(wc -l <"$work/flips") switches flipped, $bad giving other declarations or messages than the" \
+    "original ($inherited of them only as the unflipped DTDs differ)"
   [ "$bad" = 0 ] || fail "flipped switches differ"
   ;;
 shape)
