@@ -115,8 +115,8 @@ differences() {
 # the description (its first line `%NAME "KEYWORD"`) and in the original (declared first, in the
 # internal subset of a made-up prolog; for XML in a DTD file that declares it and then reads the
 # original); both must give the same declarations and the same parser messages. Prints one line,
-# which says whether they do; a flip whose declarations differ only as the unflipped DTDs do is
-# told so.
+# which says whether they do; a flip whose declarations differ only where the unflipped DTDs
+# differ is told so (it still fails).
 flip() {
   switch=$1 keyword=$2
   other=INCLUDE
@@ -137,7 +137,9 @@ flip() {
   # Status 2: the parser found errors in a DTD; the messages below must then be the same.
   differences "$original" "$dir/d.dtd" "$dir/differences"
   if [ $? = 1 ]; then
-    if cmp -s "$dir/differences" "$work/base.differences"; then
+    sort -u "$dir/differences" >"$dir/differences.sorted"
+    sort -u "$work/base.differences" >"$dir/base.sorted"
+    if [ -z "$(comm -23 "$dir/differences.sorted" "$dir/base.sorted")" ]; then
       echo "$switch $other: the declarations differ only as the unflipped DTDs do"
     else
       echo "$switch $other: the declarations differ: $(head -1 "$dir/differences")"
