@@ -25,7 +25,8 @@
 #               two IGNORE switches, the first switch named *.module, *.element and *.attlist) in
 #               the description and in the original gives the same expanded element,
 #               attribute-list and entity declarations and the same parser messages
-#   all_switches  the same for every switch, MODULAR_PROOF_JOBS (default 8) at a time
+#   all_switches  the same for every switch, MODULAR_PROOF_JOBS (default 8) at a time; prints
+#               each flip that differs otherwise than the unflipped DTDs do
 #   shape       the description has no more lines than the files the parser read have non-blank
 #               lines, and no line of the outline is indented more than 16 levels
 #   alone       the regenerated DTD declares its elements and attribute lists itself: any file it
@@ -78,7 +79,7 @@ fi
 # skelmar_alone DIR: skelmar writes DIR/d.dtd from DIR/d.skm alone (DIR holds nothing else).
 skelmar_alone() {
   # shellcheck disable=SC2086 # the options are words as the comment gives them, quotes included
-  (cd "$1" && SGML_CATALOG_FILES= XML_CATALOG_FILES= eval "\"\$skelmar\" $options d.skm d.dtd" \
+  (cd "$1" && SGML_CATALOG_FILES='' XML_CATALOG_FILES='' eval "\"\$skelmar\" $options d.skm d.dtd" \
     >skelmar.out 2>skelmar.err) || { head -20 "$1/skelmar.err"; return 1; }
 }
 
@@ -264,7 +265,7 @@ switches | all_switches)
     MODULAR_PROOF_WORK=$work xargs -P "${MODULAR_PROOF_JOBS:-8}" -I '{}' \
       sh "$0" '{}' "$dtd2skm" "$skelmar" "$compare" "$dump" "$facts" "$row" "$kind" "$root" "$public" "$systems" \
       <"$work/flips" >"$work/flipped"
-    grep -v -e ': the same (' -e 'only as the unflipped' "$work/flipped" | head -n 20
+    grep -v -e ': the same (' -e 'only as the unflipped' "$work/flipped" | sort
   fi
   bad=$(($(wc -l <"$work/flips") - $(grep -c ': the same (' "$work/flipped")))
   inherited=$(grep -c 'only as the unflipped' "$work/flipped")
@@ -301,13 +302,14 @@ shape)
   [ "$over" = 0 ] || fail "outline lines indented more than 16 levels"
   ;;
 alone)
-  ls -A "$work/alone" | grep -v -x -e d.skm -e d.dtd -e skelmar.out -e skelmar.err >"$work/others"
-  [ -s "$work/others" ] && { cat "$work/others"; fail "skelmar wrote other files beside the DTD"; }
+  for file in "$work/alone"/* "$work/alone"/.[!.]*; do
+    case ${file##*/} in d.skm | d.dtd | skelmar.out | skelmar.err | '*' | '.[!.]*') ;; *) fail "skelmar wrote $file" ;; esac
+  done
   # shellcheck disable=SC2086 # --xml or nothing
   "$facts" $xml_flag homes "$regenerated" || fail "the regenerated DTD reads declarations from other files"
   ;;
 check)
-  (cd "$work/alone" && SGML_CATALOG_FILES= XML_CATALOG_FILES= eval "\"\$skelmar\" $options --check d.skm" \
+  (cd "$work/alone" && SGML_CATALOG_FILES='' XML_CATALOG_FILES='' eval "\"\$skelmar\" $options --check d.skm" \
     >check.out 2>check.err)
   status=$?
   errors=$(grep -c ': error: ' "$work/alone/check.err")
@@ -316,7 +318,7 @@ check)
   # A kind: the text of the warning with quoted names and numbers taken out, up to its first colon.
   sed -n 's/^[^:]*:[0-9]*:[0-9]*: warning: //p' "$work/alone/check.err" |
     sed -e "s/'[^']*'/'_'/g" -e 's/[0-9][0-9]*/N/g' -e 's/: .*//' | sort | uniq -c | sort -rn
-  [ "$errors" = 0 ] && [ "$status" = 0 ] || { grep ': error: ' "$work/alone/check.err" | head -10; fail "errors"; }
+  if [ "$errors" != 0 ] || [ "$status" != 0 ]; then grep ': error: ' "$work/alone/check.err" | head -10; fail "errors"; fi
   ;;
 *)
   echo "unknown measure $measure"; exit 2
