@@ -1,6 +1,6 @@
-// Reads a DTD with the SGML parser library and hands it over as a dtd_model. Of the program's
-// headers, none but those that dtd_reader.cpp includes after the library's own
-// (source_reader.h, catalog_bridge.h) knows the library.
+// Reads a DTD with the SGML parser library and hands it over as a dtd_model. dtd_reader.cpp and
+// the files that it includes after the library's headers (catalog_bridge, source_reader) are the
+// only place that knows the library.
 #ifndef DTD2SKM_DTD_READER_H
 #define DTD2SKM_DTD_READER_H
 

@@ -29,7 +29,7 @@ struct literal_piece {
 
 // One token of markup, after the parser followed the references it holds: a reference shows as a
 // reference_start token, the tokens of the entity's text, and a reference_end token. Blanks and
-// comments inside a declaration are no tokens.
+// comments inside a declaration are no tokens (the comments are the item's `comments`).
 struct source_token {
   enum token_kind {
     name,             // a name, name token, number or unquoted default value: "para", "left"
@@ -65,7 +65,7 @@ struct source_item {
   std::vector<source_token> tokens;
   bool ignored = false;         // section_start: the section's status, all its keywords counted, is IGNORE
   char_text text;               // ignored_text
-  std::vector<char_text> comments;
+  std::vector<char_text> comments;  // comment; element, attlist, entity...: those among its parameters
   std::string name;             // reference_start, reference_end
   // element, attlist, entity...: false when the parser did not take the declaration (an entity
   // declared again: the first declaration counts)

@@ -33,8 +33,10 @@ source_token make_token(source_token::token_kind kind, std::string text) {
 
 void source_events::record_source() {
   recording_ = true;
-  // DocBook's files make some ten thousand items: room for a good part of them at once.
-  source_.items.reserve(4096);
+  // DocBook's files make some nine thousand items: room for them at once, so that they are not
+  // moved as the list grows. Room that a smaller DTD leaves unused is never touched, and takes no
+  // memory but addresses.
+  source_.items.reserve(16384);
 }
 
 void source_events::use_syntax(const ConstPtr<Syntax>& syntax) {
@@ -52,12 +54,21 @@ void source_events::use_syntax(const ConstPtr<Syntax>& syntax) {
 }
 
 std::string source_events::name_of(const Char* chars, size_t length, bool fold) const {
-  std::string out;
-  out.reserve(length);
+  // Names are ASCII but in rare DTDs: those are written byte by byte into place.
+  std::string out(length, '\0');
   for (size_t i = 0; i < length; i++) {
     unsigned long c = chars[i];
+    if (c >= 0x80) {
+      out.resize(i);
+      for (; i < length; i++) {
+        c = chars[i];
+        if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        append_utf8(out, c);
+      }
+      break;
+    }
     if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    append_utf8(out, c);
+    out[i] = static_cast<char>(c);
   }
   return out;
 }
@@ -116,14 +127,49 @@ source_item& source_events::add_item(source_item::item_kind kind, const Location
 void source_events::add_declaration(source_item::item_kind kind, const MarkupEvent& event, bool effective) {
   source_item& item = add_item(kind, event.location());
   item.effective = effective;
-  add_tokens(kind, event.markup(), item.tokens);
+  add_tokens(kind, event.markup(), item.tokens, &item.comments);
 }
 
-void source_events::add_tokens(source_item::item_kind kind, const Markup& markup, std::vector<source_token>& out) {
-  out.reserve(markup.size());
+// The number of tokens that add_tokens makes of a markup, for the room they take, counted first:
+// the markup holds as many blanks as tokens, and the delimiters around them.
+size_t source_events::count_tokens(const Markup& markup, bool section) {
+  size_t count = 0;
+  int previous = -1;
+  for (MarkupIter iter(markup); iter.valid(); iter.advance()) {
+    const int before = previous;
+    previous = -1;
+    switch (iter.type()) {
+      case Markup::delimiter: {
+        const int delimiter = iter.delimGeneral();
+        previous = delimiter;
+        if (section || delimiter == Syntax::dMDO || delimiter == Syntax::dMDC || delimiter == Syntax::dRNI) break;
+        if (delimiter == Syntax::dGRPO && (before == Syntax::dMINUS || before == Syntax::dPLUS)) break;
+        count++;
+        break;
+      }
+      case Markup::reservedName:
+      case Markup::entityStart:
+      case Markup::entityEnd: count++; break;
+      case Markup::name:
+      case Markup::nameToken:
+      case Markup::number:
+      case Markup::attributeValue:
+      case Markup::literal:
+        if (!section) count++;
+        break;
+      default: break;
+    }
+  }
+  return count > 0 && !section ? count - 1 : count;  // the declaration's keyword
+}
+
+void source_events::add_tokens(source_item::item_kind kind, const Markup& markup, std::vector<source_token>& out,
+                               std::vector<char_text>* comments) {
   const bool section = kind == source_item::section_start;
+  out.reserve(count_tokens(markup, section));
   bool keyword = !section;  // the declaration's keyword, which is no token, is still to come
-  int attlist_groups = 0;   // open groups of an ATTLIST, whose names stay as written
+  int attlist_groups = 0;   // open groups of an ATTLIST, whose names stay as written...
+  bool element_group = false;  // ...but for the group of the element types it is for
   size_t names = 0;
   std::vector<size_t> open;  // the reference_start tokens of the references now open
   int previous = -1;         // the delimiter of the markup item just before, if it was one
@@ -136,8 +182,8 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
         if (section || delimiter == Syntax::dMDO || delimiter == Syntax::dMDC) break;
         if (static_cast<size_t>(delimiter) >= delimiters_.size()) break;
         if (kind == source_item::attlist) {
-          if (delimiter == Syntax::dGRPO) attlist_groups++;
-          if (delimiter == Syntax::dGRPC && attlist_groups > 0) attlist_groups--;
+          if (delimiter == Syntax::dGRPO && attlist_groups++ == 0 && names == 0) element_group = true;
+          if (delimiter == Syntax::dGRPC && attlist_groups > 0 && --attlist_groups == 0) element_group = false;
         }
         // "-(" and "+(" open an exception group: the parser read each as one delimiter.
         if (delimiter == Syntax::dGRPO && (before == Syntax::dMINUS || before == Syntax::dPLUS) && !out.empty()) {
@@ -169,7 +215,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
       case Markup::attributeValue: {
         if (section) break;
         bool fold = false;
-        if (iter.type() == Markup::name && attlist_groups == 0) {
+        if (iter.type() == Markup::name && (attlist_groups == 0 || element_group)) {
           const bool entity_name = (kind == source_item::entity && names == 0) || (kind == source_item::shortref && names > 0);
           fold = entity_name ? fold_entities_ : fold_general_;
           names++;
@@ -198,7 +244,13 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
         out.push_back(make_token(source_token::reference_end, std::move(name)));
         break;
       }
-      default:  // blanks, comments, a reference's record end
+      case Markup::comment:
+        if (!comments) break;
+        comments->emplace_back();
+        after_record_end_ = false;
+        append_text(comments->back(), iter.charsPointer(), iter.charsLength());
+        break;
+      default:  // blanks, a reference's record end
         break;
     }
   }
@@ -299,7 +351,7 @@ void source_events::markedSectionStart(MarkedSectionStartEvent* event) {
   if (recording_) {
     source_item& item = add_item(source_item::section_start, event->location());
     item.ignored = event->status() == MarkedSectionEvent::ignore;
-    add_tokens(source_item::section_start, event->markup(), item.tokens);
+    add_tokens(source_item::section_start, event->markup(), item.tokens, nullptr);
   }
   delete event;
 }

@@ -8,7 +8,8 @@
 //
 // What the parser gives, and so what the record holds:
 // - A declaration's markup is "<!", its keyword, its parameters and ">"; the tokens start after
-//   the keyword and leave out the two delimiters, blanks and comments. A parameter entity
+//   the keyword and leave out the two delimiters, blanks and comments (which go to the item's
+//   comments: the ISO entity sets have one in a declaration of each entity). A parameter entity
 //   reference in it is replaced by the entity's tokens, marked as a reference. "O" of a
 //   minimization and the declared values and keywords (CDATA, ID, EMPTY, SYSTEM, NDATA...) are
 //   reserved names, in the reference concrete syntax's spelling whatever their case in the file;
@@ -16,11 +17,12 @@
 //   minimization's "-" is the delimiter "-"; the delimiters of an exception group, "-(" and "+(",
 //   are one token each. An entity declaration starts with the delimiter "%" when it declares a
 //   parameter entity.
-// - Names are folded where dtd_model folds them: element, attribute and notation names, map
-//   names, by NAMECASE GENERAL; the name an entity declaration declares and the entity names of a
-//   short reference map, references and literal pieces, by NAMECASE ENTITY. The name tokens and
-//   names inside an ATTLIST's groups and an unquoted default value stay as written, as
-//   dtd_model's declared values and defaults keep them.
+// - Names are folded where dtd_model folds them: element, attribute and notation names and map
+//   names (an ATTLIST's group of element types too) by NAMECASE GENERAL; the name that an entity
+//   declaration declares, the entity names of a short reference map, references and literal
+//   pieces by NAMECASE ENTITY. The name tokens and names inside an ATTLIST's groups of values and
+//   an unquoted default value stay as written, as dtd_model's declared values and defaults keep
+//   them.
 // - A literal's pieces: its characters as the parser read them (character references replaced, a
 //   general entity's text in place of its reference), and each parameter entity reference as a
 //   piece of its own, the text it stood for left out.
@@ -28,7 +30,7 @@
 //   false. An empty comment declaration "<!>" comes as no event at all, and so as no item.
 // - A marked section's status keywords are reserved names and references; the parser reads no
 //   markup in an ignored section and hands its characters over one by one, nested "<![" and "]]>"
-//   among them: they make one ignored_text item.
+//   among them: they make one ignored_text item (an empty one for an empty section).
 // - Comments and ignored text have the file's line ends as '\n' (the parser's record end and
 //   record start of a line end are one line end).
 // - A reference between declarations (a module file, or an entity whose text is declarations) is
@@ -77,7 +79,9 @@ class source_events : public OpenSP::ErrorCountEventHandler {
  private:
   source_item& add_item(source_item::item_kind kind, const OpenSP::Location& location);
   void add_declaration(source_item::item_kind kind, const OpenSP::MarkupEvent& event, bool effective = true);
-  void add_tokens(source_item::item_kind kind, const OpenSP::Markup& markup, std::vector<source_token>& out);
+  static size_t count_tokens(const OpenSP::Markup& markup, bool section);
+  void add_tokens(source_item::item_kind kind, const OpenSP::Markup& markup, std::vector<source_token>& out,
+                  std::vector<char_text>* comments);
   void add_literal(const OpenSP::Text& text, std::vector<literal_piece>& out);
   void append_text(char_text& out, const OpenSP::Char* chars, size_t length);
   source_place place_of(const OpenSP::Location& location);

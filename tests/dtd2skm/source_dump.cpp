@@ -3,12 +3,13 @@
 //   source_dump [-c CATALOG]... [-r ROOT] [--xml] FILE
 // A line is the item's kind, its place (FILE:LINE) and what it holds: a declaration's tokens
 // (a literal in double quotes with each reference in it as %name;, a parameter entity reference
-// as [%name ... ]), "not taken" after a declaration the parser did not take, the status
-// keywords of a marked section with "ignored" when it is, an ignored text or each comment as a
-// quoted string, the entity of a reference between declarations. In quoted strings a double
-// quote or backslash has a backslash before it; a line end of a comment or an ignored text is
-// \n, and any other character outside printable ASCII is &#N; (a literal's line ends too, as
-// the parser's record end and start codes). The status is 1 when the DTD could not be read.
+// as [%name ... ]) and its comments (--"text"--), then "not taken" when the parser did not take
+// it; the status keywords of a marked section, with "ignored" when it is; an ignored text, or
+// each comment of a comment declaration, as a quoted string; the entity of a reference between
+// declarations. In quoted strings a double quote or backslash has a backslash before it; a line
+// end of a comment or an ignored text is \n, and any other character outside printable ASCII is
+// &#N; (a literal's line ends too, as the parser's record end and start codes). The status is 1
+// when the DTD could not be read.
 #include <cstdio>
 #include <cstring>
 #include <string>

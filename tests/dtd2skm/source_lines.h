@@ -72,6 +72,7 @@ inline std::string source_line(const source_item& item) {
     case source_item::reference_end: line += " %" + item.name; break;
     default:
       line += tokens(item.tokens);
+      for (const char_text& comment : item.comments) line += " --" + quoted(comment) + "--";
       if (!item.effective) line += " not taken";
       break;
   }

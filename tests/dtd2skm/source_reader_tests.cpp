@@ -28,8 +28,8 @@ std::string base_name(const std::string& path) { return path.substr(path.rfind('
 // The fixture: doc.sgm's internal subset turns the tables module off; main.dtd has two switches,
 // an IGNORE section with a section nested in it, a group entity used in a model and in another
 // entity's literal, an attribute set, a comment declaration with two comments, two entities
-// declared twice, exception groups, a minimization by an entity, a name in capitals and a
-// reference to a module file.
+// declared twice, exception groups, a minimization by an entity, names in capitals, a comment
+// inside a declaration and a reference to a module file.
 TEST(SourceReader, RecordsTheFixtureItemByItem) {
   dtd_model model = read_source(fixtures + "/doc.sgm");
   std::vector<std::string> lines;
@@ -46,7 +46,7 @@ TEST(SourceReader, RecordsTheFixtureItemByItem) {
       "entity main.dtd:5 % para.mix \"%inline;|link\"",
       "entity main.dtd:6 % common.attrib \"id ID #IMPLIED\"",
       "entity main.dtd:7 % inline \"#PCDATA\" not taken",
-      "entity main.dtd:8 % ho \"- O\"",
+      "entity main.dtd:8 % ho \"- O\" --\" start tag needed, end tag not \"--",
       "entity main.dtd:9 % extra.module SYSTEM \"module.dtd\"",
       "section_start main.dtd:10 [%tables.module IGNORE ] ignored",
       "ignored_text main.dtd:10 \"\\n<!ELEMENT table - - (row+)>\\n<![ INCLUDE [\\n<!ELEMENT row - O EMPTY>\\n]]>\\n\"",
@@ -56,7 +56,7 @@ TEST(SourceReader, RecordsTheFixtureItemByItem) {
       "element main.dtd:18 para [%ho - O ] ( [%inline #PCDATA | em ] ) *",
       "section_end main.dtd:19",
       "element main.dtd:20 ( em | link ) - - ( [%para.mix #PCDATA | em | link ] ) *",
-      "attlist main.dtd:21 para [%common.attrib id ID #IMPLIED ] align ( Left | right ) Left",
+      "attlist main.dtd:21 ( para | link ) [%common.attrib id ID #IMPLIED ] align ( Left | right ) Left",
       "reference_start main.dtd:23 %extra.module",
       "element module.dtd:1 extra - O ( #PCDATA )",
       "reference_end main.dtd:23 %extra.module",
@@ -134,7 +134,7 @@ TEST(SourceReader, DocBookSgmlIsConsistent) {
   dtd_model model = read_source(prolog);
   std::remove(prolog.c_str());
 
-  size_t elements = 0, entities = 0, comments = 0, ignored = 0;
+  size_t elements = 0, entities = 0, notations = 0, comments = 0, ignored = 0;
   std::vector<std::string> references;  // the references between declarations now open
   int sections = 0;
   for (size_t n = 0; n < model.source.items.size(); n++) {
@@ -155,6 +155,7 @@ TEST(SourceReader, DocBookSgmlIsConsistent) {
     switch (item.kind) {
       case source_item::element: elements += declared_names(item); break;
       case source_item::entity: entities += item.effective; break;
+      case source_item::notation: notations++; break;
       case source_item::comment: comments += item.comments.size(); break;
       case source_item::section_start:
         sections++;
@@ -183,6 +184,7 @@ TEST(SourceReader, DocBookSgmlIsConsistent) {
   EXPECT_TRUE(references.empty());
   EXPECT_EQ(elements, model.element_order.size());
   EXPECT_EQ(entities, model.entities.size());
+  EXPECT_EQ(notations, model.notations.size());
   EXPECT_GT(comments, 1000u);
   EXPECT_GT(ignored, 0u);
 }
