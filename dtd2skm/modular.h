@@ -24,7 +24,7 @@ using token_list = std::vector<source_token>;
 
 // The tokens of an entity text as the parser would read them in a declaration: names (folded
 // when `fold`), reserved names with "#" in upper case, delimiters, literals; comments and blanks
-// are no tokens. A reference piece becomes reference_start, the tokens of `texts` for that name
+// are no tokens; a literal's text is its quote character. A reference piece becomes reference_start, the tokens of `texts` for that name
 // (the entity's own text, already split) and reference_end.
 token_list tokens_of_text(const std::vector<literal_piece>& pieces, bool fold,
                           const std::map<std::string, token_list>& texts);
@@ -111,6 +111,8 @@ class modular_output {
   void flush_comments();
   section_kind section() const { return section_; }
   std::size_t lines() const { return lines_; }
+  // The element names that lines of the description have named so far.
+  std::set<std::string> named;
 
  private:
   std::string& out_;

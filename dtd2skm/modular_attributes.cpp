@@ -16,9 +16,13 @@ struct attribute_row {
   bool word = false;  // a reference, or an attribute "CDATA #IMPLIED": it can stand as a word
 };
 
+// A literal of an entity's text keeps its quotes; one of a declaration (no quote known) gets
+// double quotes where it can.
 std::string literal_text(const source_token& token) {
   std::string text;
-  for (const literal_piece& piece : token.pieces) text += piece.reference.empty() ? utf8_of(piece.chars) : "%" + piece.reference + ";";
+  for (const literal_piece& piece : token.pieces)
+    text += piece.reference.empty() ? utf8_of(piece.chars) : "%" + piece.reference + ";";
+  if (token.text == "'" || token.text == "\"") return token.text + text + token.text;
   return write_minimum_literal(text);
 }
 
@@ -36,13 +40,13 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
   std::vector<attribute_row> rows;
   enum { name, value, value_group, notation, fallback_default, fixed } state = name;
   std::string attribute, value_text, value_reference, default_text;
-  bool bare_default = false;
+  bool bare_default = false, quoted_default = false;  // as written: unquoted, or with its quotes known
   int depth = 0;
   auto finish = [&]() {
     const attribute_decl* known = find_attribute(*plan.model, owner, attribute);
     std::string declared = !value_reference.empty() ? value_reference : known ? known->declared_value : value_text;
     // An unquoted default stays as the DTD writes it; the parser takes it as the quoted one.
-    std::string given = known && !bare_default ? known->default_value : default_text;
+    std::string given = known && !bare_default && !quoted_default ? known->default_value : default_text;
     attribute_row row;
     row.text = attribute + " " + declared + " " + given;
     row.word = declared == "CDATA" && given == "#IMPLIED";
@@ -69,7 +73,7 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
     switch (state) {
       case name:
         attribute = token.text;
-        bare_default = false;
+        bare_default = quoted_default = false;
         value_text.clear();
         value_reference.clear();
         default_text.clear();
@@ -106,10 +110,12 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
         }
         default_text = token.kind == source_token::literal ? literal_text(token) : token.text;
         bare_default = token.kind == source_token::name;
+        quoted_default = token.kind == source_token::literal && !token.text.empty();
         finish();
         break;
       case fixed:
         default_text += token.kind == source_token::literal ? literal_text(token) : token.text;
+        quoted_default = token.kind == source_token::literal && !token.text.empty();
         finish();
         break;
     }
@@ -146,6 +152,14 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::vector<attribute_row> rows = definition_rows(item.tokens, begin, element, plan);
     if (rows.empty()) continue;
+    // An attribute list before any line names its element (XML allows several lists, in any
+    // order): a line of the outline names it first, which its definition further down makes a use.
+    auto found = plan.model->elements.find(element);
+    if (!out.named.count(element) && found != plan.model->elements.end() && found->second.declared) {
+      out.begin(section_kind::elements);
+      out.line(element);
+      out.named.insert(element);
+    }
     out.begin(section_kind::attributes);
     write_rows(element, rows, out);
   }

@@ -104,10 +104,19 @@ const source_token* first_literal(const source_item& item) {
   return nullptr;
 }
 
-bool fits(entity_form form, const std::vector<const source_token*>& plain) {
+bool has_notation_value(const std::vector<const source_token*>& plain) {
+  for (const source_token* token : plain)
+    if (upper_of(token->text) == "NOTATION" && token->kind != source_token::literal) return true;
+  return false;
+}
+
+bool fits(entity_form form, const std::vector<const source_token*>& plain, bool xml) {
   switch (form) {
     case entity_form::group: return plain.empty() || is_member_sequence(plain);
-    case entity_form::attribute_set: return walk_definitions(plain, definition_state::name) == definition_state::name;
+    case entity_form::attribute_set:
+      // skelmar --xml rewrites a set's rows as an attribute list's, but not a NOTATION value.
+      if (xml && has_notation_value(plain)) return false;
+      return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
     case entity_form::minimization: return is_minimization(plain);
     default: return false;
@@ -299,7 +308,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
       int best = 0;
       for (entity_form form : candidates) {
         bool line_form = form == entity_form::declared_value || form == entity_form::minimization;
-        if ((line_form && !plain_line) || !fits(form, plain)) continue;
+        if ((line_form && !plain_line) || !fits(form, plain, model.xml)) continue;
         int n = used[context_of(form)];
         if (n > best) {
           best = n;

@@ -29,6 +29,24 @@ const source_token* first_plain(const source_item& item) {
   return nullptr;
 }
 
+// A declared value's text without the blanks and line ends inside its group, "(a|b)", as skelmar
+// --xml takes a declared value.
+char_text compact_declared_value(const char_text& text) {
+  char_text out;
+  bool blank = false;
+  auto is_delimiter_char = [](char32_t c) { return c == U'(' || c == U')' || c == U'|' || c == U',' || c == U'&'; };
+  for (char32_t c : text) {
+    if (c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c < 32) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty() && !is_delimiter_char(c) && !is_delimiter_char(out.back())) out += U' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string parameter_entity_name(const source_item& item) {
@@ -66,7 +84,10 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
   }
   if (is_plain_text_entity(entity, model.functions)) {
     out.begin(section_kind::entities);
-    out.text_lines(key + " " + write_parameter_literal(entity.replacement, model.functions, entity.parameter));
+    const char_text& text = parameter && plan.form_of(name) == entity_form::declared_value
+                                ? compact_declared_value(entity.replacement)
+                                : entity.replacement;
+    out.text_lines(key + " " + write_parameter_literal(text, model.functions, entity.parameter));
     return;
   }
   out.begin(section_kind::declarations);

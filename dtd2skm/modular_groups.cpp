@@ -12,6 +12,8 @@ void write_group(const std::string& name, const modular_plan& plan, modular_outp
   auto text = plan.texts.find(name);
   if (text == plan.texts.end()) return;
   const token_list& tokens = text->second;
-  for (const member_line& line : member_lines(tokens, 0, tokens.size(), group_reference_contexts(tokens), plan))
+  for (const member_line& line : member_lines(tokens, 0, tokens.size(), group_reference_contexts(tokens), plan)) {
     out.line("  " + line.before + line.text + line.after);
+    out.named.insert(line.text);
+  }
 }

@@ -5,6 +5,7 @@
 // entity of the status, and a section whose status is the keyword IGNORE kept whole as
 // <DECLARATIONS> lines; <MINIMIZATION> last, for the elements whose minimization skelmar would
 // not write anyway.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ const char* marker_of(section_kind kind) {
 // A marked section as the description says it: the switches it opened, or its whole text kept.
 struct open_section {
   std::size_t switches = 0;
+  std::string last_switch;  // the innermost switch, which an "end of NAME" comment may name
   bool kept_whole = false;
 };
 
@@ -58,6 +60,7 @@ open_section open_marked_section(const source_item& item, modular_output& out) {
   }
   for (const std::string& name : switches) out.line("<IF %" + name + ">");
   section.switches = switches.size();
+  if (!switches.empty()) section.last_switch = switches.back();
   return section;
 }
 
@@ -87,13 +90,262 @@ void names_in(const content_token& token, std::set<std::string>& names) {
 void note_undeclared(const dtd_model& model) {
   std::set<std::string> named;
   for (const auto& entry : model.elements)
-    if (entry.second.declared) names_in(entry.second.model, named);
+    if (entry.second.declared && entry.second.content == declared_content::model_group)
+      names_in(entry.second.model, named);
   for (const std::string& name : named) {
     auto found = model.elements.find(name);
     if (found == model.elements.end() || !found->second.declared)
       write_note(name, "named in a model but not declared; skelmar declares it (#PCDATA)");
   }
 }
+
+
+// The markup as a tree: each declaration with the comments before it, each marked section with
+// its content and the comments before its end.
+struct layout_node {
+  const source_item* item = nullptr;  // a declaration, an ignored text or a section_start
+  std::vector<const source_item*> comments;
+  std::vector<layout_node> children;
+  std::vector<const source_item*> end_comments;
+};
+
+layout_node build_tree(const dtd_source& source) {
+  layout_node top;
+  std::vector<layout_node*> open = {&top};
+  std::vector<const source_item*> comments;
+  for (const source_item& item : source.items) {
+    switch (item.kind) {
+      case source_item::comment: comments.push_back(&item); break;
+      case source_item::reference_start:
+      case source_item::reference_end: break;
+      case source_item::section_end:
+        if (open.size() > 1) {
+          open.back()->end_comments = std::move(comments);
+          comments.clear();
+          open.pop_back();
+        }
+        break;
+      default: {
+        layout_node node;
+        node.item = &item;
+        node.comments = std::move(comments);
+        comments.clear();
+        open.back()->children.push_back(std::move(node));
+        if (item.kind == source_item::section_start) open.push_back(&open.back()->children.back());
+      }
+    }
+  }
+  top.end_comments = std::move(comments);
+  return top;
+}
+
+// "end of NAME" (the words DTDs close their sections with), or "".
+std::string closed_name(const source_item& comment) {
+  if (comment.comments.size() != 1) return "";
+  std::string text = utf8_of(comment.comments[0]);
+  std::size_t begin = text.find_first_not_of(" \n");
+  if (begin == std::string::npos) return "";
+  text = text.substr(begin, text.find_last_not_of(" \n") - begin + 1);
+  if (text.size() < 8 || upper_of(text.substr(0, 7)) != "END OF ") return "";
+  std::string name = text.substr(7);
+  if (!name.empty() && name[0] == '%') name = name.substr(1);
+  if (!name.empty() && name.back() == ';') name.pop_back();
+  return name;
+}
+
+// Entity names declared more than once (an included declaration and an ignored one, or two that
+// the parser read): their declarations keep their order, and so every scope that holds one.
+std::set<std::string> names_declared_again(const dtd_source& source) {
+  std::map<std::string, int> count;
+  for (const source_item& item : source.items) {
+    if (item.kind == source_item::entity) {
+      std::string name = parameter_entity_name(item);
+      count[name.empty() ? "&" + entity_name(item) : "%" + name]++;
+    }
+  }
+  std::set<std::string> names;
+  for (const auto& entry : count)
+    if (entry.second > 1) names.insert(entry.first);
+  return names;
+}
+
+bool ignored_text_declares_entities(const source_item& item) {
+  std::string text = upper_of(utf8_of(item.text));
+  return text.find("<!ENTITY") != std::string::npos;
+}
+
+class layout_writer {
+ public:
+  layout_writer(const modular_plan& plan, const std::string& root, modular_output& out,
+                std::map<std::string, std::string>& minimization, std::vector<std::string>& order)
+      : plan_(plan), root_(root), out_(out), minimization_(minimization), order_(order),
+        declared_again_(names_declared_again(*plan.source)) {}
+
+  void write_scope(const layout_node& scope) {
+    {
+      // The scope's declarations by section, the one the description is in first, so that a
+      // module costs a marker line only where its kinds change; a declaration's place in the
+      // DTD's order counts for no other one (the entity part follows texts and switches itself).
+      // Attribute lists come after the elements of their scope, so that a line names the
+      // element before its list does; of the orders that keep that, the one with the fewest
+      // marker lines from the section the description is in.
+      // The children that hold an entity declared twice keep their order, as one group.
+      std::vector<place> present;
+      for (const layout_node& child : scope.children) {
+        place kind = group_of(child);
+        if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
+      }
+      std::sort(present.begin(), present.end());
+      std::vector<place> best = present;
+      std::size_t best_cost = static_cast<std::size_t>(-1);
+      do {
+        auto elements = std::find(present.begin(), present.end(), place::elements);
+        auto lists = std::find(present.begin(), present.end(), place::lists);
+        auto kept = std::find(present.begin(), present.end(), place::kept);
+        if (elements != present.end() && lists != present.end() && lists < elements) continue;
+        if (elements != present.end() && kept != present.end() && kept < elements) continue;
+        std::size_t cost = 0;
+        section_kind now = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
+        for (place kind : present) {
+          section_kind section = kind == place::kept ? kept_section(scope) : section_of(kind);
+          if (section != now) cost++;
+          now = section;
+        }
+        if (cost < best_cost) {
+          best_cost = cost;
+          best = present;
+        }
+      } while (std::next_permutation(present.begin(), present.end()));
+      for (place kind : best)
+        for (const layout_node& child : scope.children)
+          if (group_of(child) == kind) write_node(child);
+    }
+    for (const source_item* comment : scope.end_comments) write_comment(*comment, out_);
+  }
+
+ private:
+  bool pinned(const layout_node& node) {
+    auto found = pinned_.find(&node);
+    if (found != pinned_.end()) return found->second;
+    bool result = false;
+    if (node.item && node.item->kind == source_item::entity) {
+      std::string name = parameter_entity_name(*node.item);
+      result = declared_again_.count(name.empty() ? "&" + entity_name(*node.item) : "%" + name) > 0;
+    }
+    if (node.item && node.item->kind == source_item::ignored_text) result = ignored_text_declares_entities(*node.item);
+    for (const layout_node& child : node.children) result = pinned(child) || result;
+    pinned_[&node] = result;
+    return result;
+  }
+
+  // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
+  // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
+  enum class place { entities, sets, elements, lists, declarations, kept };
+
+  place group_of(const layout_node& node) { return pinned(node) ? place::kept : place_of(node); }
+
+  // The section that the first of a scope's kept children begins in.
+  section_kind kept_section(const layout_node& scope) {
+    for (const layout_node& child : scope.children)
+      if (pinned(child)) return section_of(place_of(child));
+    return section_kind::entities;
+  }
+
+  static section_kind section_of(place kind) {
+    switch (kind) {
+      case place::entities: return section_kind::entities;
+      case place::sets:
+      case place::lists: return section_kind::attributes;
+      case place::elements: return section_kind::elements;
+      case place::declarations:
+      case place::kept: return section_kind::declarations;
+    }
+    return section_kind::entities;
+  }
+
+  place place_of(const layout_node& node) {
+    const source_item& item = *node.item;
+    switch (item.kind) {
+      case source_item::element: return place::elements;
+      case source_item::attlist: return place::lists;
+      case source_item::entity: {
+        std::string name = parameter_entity_name(item);
+        entity_form form = name.empty() ? entity_form::expanded : plan_.form_of(name);
+        if (form == entity_form::group) return place::elements;
+        if (form == entity_form::attribute_set) return place::sets;
+        const auto& entities = name.empty() ? plan_.general_entities : plan_.parameter_entities;
+        auto found = entities.find(name.empty() ? entity_name(item) : name);
+        if (found != entities.end() && is_plain_text_entity(*found->second, plan_.model->functions))
+          return place::entities;
+        return place::declarations;
+      }
+      case source_item::section_start:
+        for (const layout_node& child : node.children) return place_of(child);
+        return place::declarations;
+      default: return place::declarations;
+    }
+  }
+
+  void write_node(const layout_node& node) {
+    for (const source_item* comment : node.comments) write_comment(*comment, out_);
+    const source_item& item = *node.item;
+    switch (item.kind) {
+      case source_item::section_start: write_section(node); break;
+      case source_item::ignored_text: write_ignored_text(item.text, out_); break;
+      case source_item::element:
+        if (item.effective) write_element_definitions(item, plan_, root_, false, out_, minimization_, order_);
+        break;
+      case source_item::attlist:
+        if (item.effective) write_attribute_list(item, plan_, out_);
+        break;
+      case source_item::entity: write_entity(item, plan_, out_); break;
+      default: write_other_declaration(item, plan_, out_); break;
+    }
+  }
+
+  void write_section(const layout_node& node) {
+    open_section section = open_marked_section(*node.item, out_);
+    if (section.kept_whole) {
+      for (const layout_node& child : node.children) {
+        for (const source_item* comment : child.comments) write_comment(*comment, out_);
+        if (child.item->kind != source_item::ignored_text) continue;
+        std::string kept;
+        modular_output inner(kept);
+        write_ignored_text(child.item->text, inner);
+        std::size_t start = 0;
+        while (start < kept.size()) {
+          std::size_t end = kept.find('\n', start);
+          if (end == std::string::npos) end = kept.size();
+          std::string line = kept.substr(start, end - start);
+          if (line != marker_of(section_kind::declarations)) out_.line(line);
+          start = end + 1;
+        }
+      }
+      out_.begin(section_kind::declarations);
+      out_.line("]]>");
+      return;
+    }
+    layout_node inner = node;
+    // A last comment "end of NAME" that names the section's switch becomes its <ENDIF %NAME>.
+    std::string closing;
+    if (section.switches == 1 && !inner.end_comments.empty() &&
+        closed_name(*inner.end_comments.back()) == section.last_switch) {
+      closing = " %" + section.last_switch;
+      inner.end_comments.pop_back();
+    }
+    inner.item = nullptr;
+    write_scope(inner);
+    for (std::size_t i = 0; i < section.switches; i++) out_.line(i + 1 == section.switches ? "<ENDIF" + closing + ">" : "<ENDIF>");
+  }
+
+  const modular_plan& plan_;
+  const std::string& root_;
+  modular_output& out_;
+  std::map<std::string, std::string>& minimization_;
+  std::vector<std::string>& order_;
+  std::set<std::string> declared_again_;
+  std::map<const layout_node*, bool> pinned_;
+};
 
 }  // namespace
 
@@ -150,51 +402,8 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
   for (auto section = root_sections.rbegin(); section != root_sections.rend(); ++section)
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 
-  std::vector<open_section> open;
-  for (const source_item& item : source.items) {
-    switch (item.kind) {
-      case source_item::comment: write_comment(item, out); break;
-      case source_item::section_start: open.push_back(open_marked_section(item, out)); break;
-      case source_item::section_end:
-        if (open.empty()) break;
-        if (open.back().kept_whole) {
-          out.begin(section_kind::declarations);
-          out.line("]]>");
-        }
-        for (std::size_t i = 0; i < open.back().switches; i++) out.line("<ENDIF>");
-        open.pop_back();
-        break;
-      case source_item::ignored_text:
-        if (!open.empty() && open.back().kept_whole) {
-          std::string kept;
-          modular_output inner(kept);
-          write_ignored_text(item.text, inner);
-          std::size_t start = 0;
-          while (start < kept.size()) {
-            std::size_t end = kept.find('\n', start);
-            if (end == std::string::npos) end = kept.size();
-            std::string line = kept.substr(start, end - start);
-            if (line != marker_of(section_kind::declarations)) out.line(line);
-            start = end + 1;
-          }
-        } else {
-          write_ignored_text(item.text, out);
-        }
-        break;
-      case source_item::element:
-        if (item.effective) write_element_definitions(item, plan, root, false, out, minimization, order);
-        break;
-      case source_item::attlist:
-        if (item.effective) write_attribute_list(item, plan, out);
-        break;
-      case source_item::entity: write_entity(item, plan, out); break;
-      case source_item::notation:
-      case source_item::shortref:
-      case source_item::usemap: write_other_declaration(item, plan, out); break;
-      case source_item::reference_start:
-      case source_item::reference_end: break;
-    }
-  }
+  layout_writer writer(plan, root, out, minimization, order);
+  writer.write_scope(build_tree(source));
   out.flush_comments();
 
   bool any = false;

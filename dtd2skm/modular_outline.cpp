@@ -5,6 +5,7 @@
 // "(#PCDATA)" is written out, so that every definition has children and is one, wherever the
 // element was named first.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ bool is_plain_pcdata(const content_token& model) {
 
 // The child lines of an element's content, from its tokens.
 std::vector<std::string> content_lines(const source_item& item, const element_parts& parts,
-                                       const element_decl& element, const modular_plan& plan) {
+                                       const element_decl& element, const modular_plan& plan,
+                                       std::set<std::string>& named) {
   switch (element.content) {
     case declared_content::empty: return {"EMPTY"};
     case declared_content::cdata: return {"CDATA"};
@@ -56,8 +58,10 @@ std::vector<std::string> content_lines(const source_item& item, const element_pa
   }
   std::vector<std::string> out;
   for (const member_line& line :
-       member_lines(tokens, begin, end, element_reference_contexts(tokens, plan.model->xml), plan))
+       member_lines(tokens, begin, end, element_reference_contexts(tokens, plan.model->xml), plan)) {
     out.push_back(line.before + line.text + line.after);
+    named.insert(line.text);
+  }
   return out;
 }
 
@@ -109,7 +113,8 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     std::string exceptions = exception_text(element);
     out.begin(section_kind::elements);
     out.line(exceptions.empty() ? name : name + " " + exceptions);
-    for (const std::string& line : content_lines(item, parts, element, plan)) out.line("  " + line);
+    out.named.insert(name);
+    for (const std::string& line : content_lines(item, parts, element, plan, out.named)) out.line("  " + line);
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
     if (model.xml) continue;
     if (!element.omit_given) write_note(name, "declared without minimization; written as - -");

@@ -47,7 +47,7 @@ void split_chars(const char_text& text, bool fold, token_list& out) {
     } else if (c == U'"' || c == U'\'') {
       std::size_t end = text.find(c, i + 1);
       if (end == char_text::npos) end = text.size();
-      source_token token = make_token(source_token::literal, "");
+      source_token token = make_token(source_token::literal, c == U'"' ? "\"" : "'");  // its quote
       literal_piece piece;
       piece.chars = text.substr(i + 1, end - i - 1);
       token.pieces.push_back(piece);
