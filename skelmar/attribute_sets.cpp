@@ -133,6 +133,11 @@ std::string attribute_row_text(const attribute_node* attribute) {
   return attribute->attr_name + " " + attribute->decl_value + " " + attribute->default_value;
 }
 
+std::size_t attribute_set_line(const attribute_node* attribute) {
+  const std::string set = attribute_set_reference(attribute);
+  return set.empty() ? 0 : sets[first_set.at(set)].source;
+}
+
 std::size_t attribute_list_source(const attribute_node* attribute) {
   // The record's own line when it is in the first column, else the last line above it that is:
   // switch lines and comments for the DTD stand between a block's lines without ending it.

@@ -337,6 +337,7 @@ void reset_skelmar() {
   reset_minimization();
   reset_declarations();
   reset_switches();
+  reset_switch_states();
   reset_comments();
   reset_groups();
   reset_attribute_sets();

@@ -54,6 +54,11 @@ void enter_switches(marked_sections& sections, switch_path path, std::FILE* stre
 void leave_switches(marked_sections& sections, std::FILE* stream);  // closes them all
 void reset_switches();
 
+// A declaration at source is in effect: every switch around it is INCLUDE, as the first of the
+// switch's entity lines in effect says (switch_states.cpp).
+bool is_switched_in(std::size_t source);
+void reset_switch_states();
+
 // ---- located warnings of the reading ---------------------------------------------------------
 
 // Warnings about lines of the description that come once the whole file is read: held, then
@@ -174,6 +179,8 @@ void for_each_attribute_of(const std::string& element, visit_type visit) {
 }
 // An attribute as --tree shows it: "name value default", a reference to a set as "%name;".
 std::string attribute_row_text(const attribute_node* attribute);
+// Of a row that refers to a set: the description offset of the set's line; else 0.
+std::size_t attribute_set_line(const attribute_node* attribute);
 // Where the attribute list that holds a record was begun: the line naming its element.
 std::size_t attribute_list_source(const attribute_node* attribute);
 void reset_attribute_sets();

@@ -57,11 +57,27 @@ std::string describe(const element_node* element) {
          "  (line " + std::to_string(line) + ")";
 }
 
+// An attribute row; a reference to a set points to the set's line, as a group's does.
+std::string row_text(const attribute_node* attribute) {
+  std::string text = "@" + attribute_row_text(attribute);
+  if (const std::size_t set = attribute_set_line(attribute)) text += "  -> line " + std::to_string(line_of(set));
+  return text;
+}
+
 void write_attributes_of(const element_node* element, const std::string& margin) {
   if (element->kind == child_only_element) return;
   for (const attribute_node* attribute = lookup_elem_attribute(element->name, attribute0); attribute;
        attribute = lookup_elem_attribute(element->name, attribute->next))
-    put_text(stdout, margin + "@" + attribute_row_text(attribute) + "\n");
+    put_text(stdout, margin + row_text(attribute) + "\n");
+}
+
+// An attribute set as an entry of its own: "%name  (attribute set)  (line N)", "" for a hook,
+// its rows under it.
+void write_attribute_set(const attribute_set& set) {
+  const std::vector<const attribute_node*> rows = attribute_set_rows(set);
+  put_text(stdout, "%" + set.name + (rows.empty() ? "  \"\"" : "  (attribute set)") + "  (line " +
+                       std::to_string(line_of(set.source)) + ")\n");
+  for (const attribute_node* row : rows) put_text(stdout, "  " + row_text(row) + "\n");
 }
 
 void write_subtree(const element_node* element, const std::string& margin, const tree_marks& marks) {
@@ -93,10 +109,15 @@ void run_tree() {
   }
   take_diagnostics_as_findings(nullptr);
   const tree_marks& marks = console_is_utf8() ? box_marks : ascii_marks;
-  for (const element_node* top : tree_tops()) {  // the outline's, and the groups in their places
+  const std::vector<attribute_set>& sets = attribute_sets();
+  std::size_t set = 0;
+  // The outline's level-0 lines, and the groups and the attribute sets in their places.
+  for (const element_node* top : tree_tops()) {
+    for (; set < sets.size() && sets[set].source < top->source; ++set) write_attribute_set(sets[set]);
     put_text(stdout, describe(top) + line_marks(top, nullptr) + "\n");
     write_attributes_of(top, "  ");
     write_subtree(top, "", marks);
   }
+  for (; set < sets.size(); ++set) write_attribute_set(sets[set]);
   print_findings(stderr, file_in, findings);
 }

@@ -145,8 +145,15 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
                                       std::nullopt, std::nullopt},
                         fd_out);
     for (const attribute_node* row : rows) {
-      writer.declared.insert(element + " " + row_xml_name(row));
+      const std::string name = row_xml_name(row);
+      writer.declared.insert(element + " " + name);
       if (declares_id(row)) writer.with_id.insert(element);
+      if (!xml_watcher) continue;  // the set's attributes are the element's, as XML declares them
+      const xml_value value = row->decl_value.size() > 1 && row->decl_value[0] == '%'
+                                  ? xml_declared_reference(row->decl_value)
+                                  : xml_declared_value(row->decl_value);
+      const xml_value default_value = xml_default_value(row->default_value, value.text, is_default_entity);
+      xml_watcher->attribute(attribute, element, name, value.text, default_value.text);  // the list's row
     }
     return;
   }

@@ -22,13 +22,6 @@ marked_sections xml_sections;
 
 namespace {
 
-std::string upper_ascii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 std::string_view unquoted(std::string_view text) {
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
     text = text.substr(1, text.size() - 2);
@@ -37,43 +30,7 @@ std::string_view unquoted(std::string_view text) {
   return text;
 }
 
-// The entity lines of a name, in their order.
-std::vector<const entity_node*> entity_lines_named(std::string_view name) {
-  std::vector<const entity_node*> lines;
-  for (const entity_node* entity = entity0; entity; entity = entity->next)
-    if (entity->name == name) lines.push_back(entity);
-  return lines;
-}
-
-bool included_at(std::size_t source, int depth);
-
-// What switch_included found for a switch at a depth. Without it, switches whose entity lines
-// stand under other switches are asked again at every level, as many times as there are paths.
-std::unordered_map<std::string, bool> switch_answers;
-
-// The switch is INCLUDE: the first of its entity lines in effect says so.
-bool switch_included(const std::string& name, int depth) {
-  const std::string key = name + '\n' + std::to_string(depth);
-  const auto known = switch_answers.find(key);
-  if (known != switch_answers.end()) return known->second;
-  bool included = false;
-  for (const entity_node* entity : entity_lines_named(name))
-    if (included_at(entity->source, depth + 1)) {
-      included = upper_ascii(unquoted(entity->text)) == "INCLUDE";
-      break;
-    }
-  switch_answers.emplace(key, included);
-  return included;
-}
-
-// A declaration at source is in effect: every switch around it is INCLUDE.
-bool included_at(std::size_t source, int depth = 0) {
-  constexpr int deepest = 16;  // switches whose texts stand under themselves go no further
-  if (depth > deepest || !has_switches()) return true;
-  for (const std::string& name : switch_names(switches_at(source)))
-    if (!switch_included(name, depth)) return false;
-  return true;
-}
+bool included_at(std::size_t source) { return is_switched_in(source); }
 
 std::string entity_name_of(const std::string& name) {
   std::string entity = name.substr(1);
@@ -437,5 +394,5 @@ std::vector<std::size_t> xml_declaring_sources() {
 
 void reset_xml_modular() {
   xml_sections = marked_sections{};
-  switch_answers.clear();
+  reset_switch_states();
 }

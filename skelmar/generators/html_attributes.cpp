@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generators/html_page.h"
+#include "modular.h"
 #include "skelmar.h"
 
 namespace html_page {
@@ -30,6 +31,7 @@ attribute_row row_of(const attribute_node* attribute) {
 }
 
 void add_attribute(const std::string& element, attribute_row row) {
+  if (has_attribute_sets() || has_switches()) row.value = declared_value_read(row.value);
   if (entry* owner = find_declared(element))
     owner->attributes.push_back(std::move(row));
   else
@@ -46,15 +48,39 @@ void put_attribute_cells(const attribute_row& row) {
   put("</code></td>");
 }
 
+// The sets that each element's attribute lists refer to, and the set entries themselves.
+void note_attribute_sets() {
+  collect_attribute_sets();
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
+    if (is_attribute_set_row(attribute)) continue;
+    const std::string set = attribute_set_reference(attribute);
+    if (set.empty()) continue;
+    const entry* owner = find_element(attribute->elem_name);
+    if (owner && !owner->group) note_set_reference(entries[index_of(owner)], set);
+  }
+}
+
 }  // namespace
 
 void collect_attributes() {
+  if (has_attribute_sets()) note_attribute_sets();
   if (xml_output) {
     for (stray_row& each : xml_attribute_rows()) add_attribute(each.element, std::move(each.row));
     return;
   }
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
-    add_attribute(attribute->elem_name, row_of(attribute));
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
+    if (!has_attribute_sets() && !has_switches()) {
+      add_attribute(attribute->elem_name, row_of(attribute));
+      continue;
+    }
+    // A set's rows are its own section's; a reference gives the set's attributes in its place.
+    if (is_attribute_set_row(attribute) || !in_effect(attribute_list_source(attribute))) continue;
+    if (!has_attribute_sets() || attribute_set_reference(attribute).empty()) {
+      add_attribute(attribute->elem_name, row_of(attribute));
+      continue;
+    }
+    for (const attribute_node* row : expand_attribute_sets({attribute})) add_attribute(attribute->elem_name, row_of(row));
+  }
 }
 
 void put_attributes(const std::vector<attribute_row>& attributes) {

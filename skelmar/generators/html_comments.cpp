@@ -33,8 +33,10 @@ bool is_blank(std::string_view line) { return line.find_first_not_of(' ') == std
 }  // namespace
 
 // The comment lines as paragraphs: a line holding only ";" ends one.
-void put_comments(const element_node* element) {
-  const std::vector<std::string_view> lines = comments_above(element->source);
+void put_comments(const element_node* element) { put_comments_above(element->source); }
+
+void put_comments_above(std::size_t source) {
+  const std::vector<std::string_view> lines = comments_above(source);
   if (lines.empty()) return;
   put("<div class=\"comments\"><p>");
   bool empty_paragraph = true;

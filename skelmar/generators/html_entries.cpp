@@ -2,6 +2,7 @@
 // group of each "%" element once. The element records are read the way the DTD writer reads
 // them, and each content model comes from the writer's own model builder (with --xml, from what
 // the XML DTD writer declares).
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -146,9 +147,36 @@ void add_entry(const element_node* element) {
 
 void collect_entries() {
   // Every element line, the members of the groups of <GROUPS> in their places.
+  // Under an IGNORE switch, the DTD declares nothing.
   for_each_element_line([](const element_node* element) {
-    if (declares_element(element)) add_entry(element);
+    if (declares_element(element) && in_effect(element->source)) add_entry(element);
   });
+  if (!has_groups()) return;
+  std::vector<shared_group> groups;
+  collect_shared_groups(groups);
+  for (shared_group& group : groups) {
+    if (group_entries.count(group.name)) continue;  // a "%" element's group of the name
+    entry each;
+    each.record = group.head;
+    each.group = true;
+    each.name = group.name;
+    each.id = give_id("group-", each.name);
+    each.content = std::move(group.content);
+    each.declared_by = std::move(group.declared_by);
+    read_model(each);
+    group_entries.emplace(each.name, entries.size());
+    entries.push_back(std::move(each));
+  }
+  // A hook is in no model once it is left out of them: it is used in the groups that end with it.
+  for (const shared_group& group : groups) {
+    const entry* owner = find_group(group.name);
+    for (const std::string& hook : group.hooks)
+      if (const entry* target = find_group(hook)) {
+        std::vector<std::size_t>& parents = entries[index_of(target)].parents;
+        if (std::find(parents.begin(), parents.end(), index_of(owner)) == parents.end())
+          parents.push_back(index_of(owner));
+      }
+  }
 }
 
 entry* find_declared(std::string_view name) {

@@ -59,6 +59,7 @@ struct entry {  // an element the DTD declares, or the group of a "%" element
   std::vector<std::size_t> included_in;
   std::vector<std::size_t> excluded_from;
   std::vector<attribute_row> attributes;
+  std::vector<std::string> attribute_sets;  // the sets its attribute lists refer to, in order
   bool unfolded = false;                             // drawn with its children in the outline tree
   bool in_tree = false;                              // drawn in the outline tree, unfolded or as a link
   std::size_t stamp = static_cast<std::size_t>(-1);  // the last entry that listed it as a parent
@@ -75,6 +76,22 @@ std::size_t index_of(const entry* each);    // its place in entries
 std::string shown_name(const entry& each);  // the name as the page shows it: "%name;" for a group
 bool has_exceptions(const entry& each);     // an element of the SGML DTD with exceptions
 void reset_entries();
+
+// ---- the groups of <GROUPS> (html_shared_groups.cpp) ------------------------------------------
+
+// A declaration at source is one the DTD makes: no switch around it is IGNORE.
+bool in_effect(std::size_t source);
+// A declared value "%name" as the DTD reads it: the text of the entity line that declares it.
+std::string declared_value_read(const std::string& value);
+
+struct shared_group {
+  const element_node* head;  // the declaration shown: the first in effect, else the first
+  std::string name;          // without "%" and ";"
+  std::string content;       // its members as a model group, hooks left out; empty for a hook
+  std::string declared_by;
+  std::vector<std::string> hooks;  // the empty groups its members refer to
+};
+void collect_shared_groups(std::vector<shared_group>& groups);  // each name once, in their order
 
 // ---- the XML DTD's declarations (html_xml_declarations.cpp) -----------------------------------
 
@@ -110,6 +127,14 @@ void put_stray_attributes();  // the table of the lists for names without an ele
 bool has_stray_attributes();
 void reset_attribute_rows();
 
+// ---- attribute sets (html_attribute_sets.cpp) -------------------------------------------------
+
+void collect_attribute_sets();  // each declared set once, its rows and the sets it refers to
+void note_set_reference(entry& element, const std::string& set);  // a row of element refers to set
+void put_element_sets(const entry& element);  // the links to the sets an element's lists refer to
+void put_attribute_set_sections();           // after the shared groups
+void reset_attribute_sets_part();
+
 // ---- the page (html_reference.cpp) ------------------------------------------------------------
 
 extern std::string page;  // built here and written out in large pieces
@@ -136,6 +161,7 @@ diagram_links page_links();  // what a diagram links to and how it writes texts
 // ---- the sections (html_comments.cpp, html_sections.cpp) --------------------------------------
 
 void put_comments(const element_node* element);  // the ";" lines above its defining line
+void put_comments_above(std::size_t source);     // the ";" lines above the line at source
 void put_section(const entry& each, const diagram_links& links);
 
 // ---- the outline tree (html_outline.cpp) ------------------------------------------------------

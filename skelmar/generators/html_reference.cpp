@@ -87,6 +87,7 @@ void put_sections() {
     first_group = false;
     put_section(each, links);
   }
+  put_attribute_set_sections();
 }
 
 void put_page() {
@@ -109,6 +110,7 @@ void reset_reference() {
   reset_entries();
   reset_xml_declarations();
   reset_attribute_rows();
+  reset_attribute_sets_part();
   reset_ids();
   reset_tree();
   page.clear();

@@ -112,6 +112,7 @@ void put_section(const entry& each, const diagram_links& links) {
   put_element_facts(each);
   put("<h3>Attributes</h3>");
   put_attributes(each.attributes);
+  put_element_sets(each);
   put("</section>\n");
   flush_page(false);
 }

@@ -12,6 +12,7 @@
 #include "dtd/xml_watch.h"
 #include "functions.h"
 #include "generators/html_page.h"
+#include "modular.h"
 #include "skelmar.h"
 
 namespace html_page {
@@ -25,8 +26,9 @@ void watch_element(const element_node* record, const std::string& name, const st
   xml_elements[record] = xml_element{name, content};
 }
 
-void watch_attribute(const attribute_node*, const std::string& element, const std::string& name,
+void watch_attribute(const attribute_node* record, const std::string& element, const std::string& name,
                      const std::string& value, const std::string& default_value) {
+  if (!in_effect(attribute_list_source(record))) return;  // under an IGNORE switch
   xml_attributes.push_back(stray_row{element, attribute_row{name, value, default_value}});
 }
 
