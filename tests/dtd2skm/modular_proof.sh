@@ -24,7 +24,8 @@
 #               the description with the keyword in effect, and flipping a few of them (the first
 #               two IGNORE switches, the first switch named *.module, *.element and *.attlist) in
 #               the description and in the original gives the same expanded element,
-#               attribute-list and entity declarations and the same parser messages
+#               attribute-list and entity declarations and the same errors from onsgmls (with
+#               the SGML declaration for XML for an XML DTD)
 #   all_switches  the same for every switch, MODULAR_PROOF_JOBS (default 8) at a time; prints
 #               each flip that differs otherwise than the unflipped DTDs do
 #   shape       the description has no more lines than the files the parser read have non-blank
@@ -83,21 +84,21 @@ skelmar_alone() {
     >skelmar.out 2>skelmar.err) || { head -20 "$1/skelmar.err"; return 1; }
 }
 
-# parser_messages DTD: what the parser says about a DTD, one message a line, places aside, sorted.
-parser_messages() {
+# parser_errors FILE: the errors onsgmls finds in the DTD of FILE (a prolog, or skelmar's SGML
+# DTD), one a line, places aside, sorted; for XML with the SGML declaration for XML.
+parser_errors() {
   if [ "$kind" = sgml ]; then
-    onsgmls -s "$1" 2>&1 | sed -E 's/^onsgmls:[^:]*:[0-9]+:[0-9]+:/onsgmls:/' | sort
+    onsgmls -s "$1" 2>&1
   else
-    "$dump" "" "$1" 2>&1 >/dev/null | grep -E ': (validity |parser |namespace )?(error|warning) *:' |
-      sed -E 's/^[^:]*:[0-9]+: //' | sort
-  fi
+    SP_CHARSET_FIXED=YES SP_ENCODING=XML onsgmls -s -wxml /usr/share/xml/declaration/xml.dcl "$1" 2>&1
+  fi | grep -E '^onsgmls:([^:]*:[0-9]+:[0-9]+:)?E: ' | sed -E 's/^onsgmls:[^:]*:[0-9]+:[0-9]+:/onsgmls:/' | sort
 }
 
 # differences ORIGINAL REGENERATED OUT: the declarations (element, attribute-list, entity) that
 # differ between the two DTDs, parameter entities expanded, one a line into OUT, as dtd_compare
 # --entities --as-tokens (SGML) or a diff of xml_dtd_dump's lists (XML) tells them. Status 0 when
-# there is none, 1 when there are, 2 when the parser found errors in a DTD (and so read only part
-# of it, or none).
+# there is none, 1 when there are (for XML, when libxml2 reads one DTD and not the other), 2 when
+# the parser found errors in both (SGML: in either), so that only their errors can be compared.
 differences() {
   if [ "$kind" = sgml ]; then
     "$compare" --entities --as-tokens "$1" "$2" >"$3.all" 2>&1
@@ -105,17 +106,21 @@ differences() {
     sed '$d' "$3.all" >"$3"
     return $status
   fi
-  "$dump" "" "$1" >"$3.original" 2>/dev/null || unread=yes
-  "$dump" "" "$2" >"$3.regenerated" 2>/dev/null || unread=yes
+  unread=
+  "$dump" "" "$1" >"$3.original" 2>"$3.original.err" || unread="$unread original"
+  "$dump" "" "$2" >"$3.regenerated" 2>"$3.regenerated.err" || unread="$unread regenerated"
   grep -v 'modular-proof\.original' "$3.original" | diff - "$3.regenerated" | grep '^[<>]' >"$3"
-  [ "${unread:-}" = yes ] && { unread=; return 2; }
+  case $unread in
+    " original regenerated") return 2 ;;
+    ?*) echo "libxml2 cannot read the$unread DTD: $(grep error "$3.${unread# }.err" | head -1)" >"$3"; return 1 ;;
+  esac
   [ ! -s "$3" ]
 }
 
 # flip NAME KEYWORD: the switch NAME, whose keyword in effect is KEYWORD, takes the other one in
 # the description (its first line `%NAME "KEYWORD"`) and in the original (declared first, in the
 # internal subset of a made-up prolog; for XML in a DTD file that declares it and then reads the
-# original); both must give the same declarations and the same parser messages. Prints one line,
+# original); both must give the same declarations and the same parser errors. Prints one line,
 # which says whether they do; a flip whose declarations differ only where the unflipped DTDs
 # differ is told so (it still fails).
 flip() {
@@ -130,12 +135,17 @@ flip() {
   if [ "$kind" = sgml ]; then
     original=$dir/original.sgm
     printf '<!DOCTYPE %s PUBLIC "%s" [\n<!ENTITY %% %s "%s">\n]>\n' "$root" "$public" "$switch" "$other" >"$original"
+    prolog=$original regenerated_prolog=$dir/d.dtd
   else
+    # libxml2 reads the declarations from a DTD file; onsgmls reads the prologs.
     original=$dir/original.dtd
     printf '<!ENTITY %% %s "%s">\n<!ENTITY %% modular-proof.original PUBLIC "%s" "%s">\n%%modular-proof.original;\n' \
       "$switch" "$other" "$public" "$(cat "$work/original-path")" >"$original"
+    prolog=$dir/original.xml regenerated_prolog=$dir/regenerated.xml
+    printf '<!DOCTYPE %s PUBLIC "%s" [\n<!ENTITY %% %s "%s">\n]>\n' "$root" "$public" "$switch" "$other" >"$prolog"
+    printf '<!DOCTYPE %s SYSTEM "d.dtd">\n' "$root" >"$regenerated_prolog"
   fi
-  # Status 2: the parser found errors in a DTD; the messages below must then be the same.
+  # Status 2: the parser found errors; the errors below must then be the same.
   differences "$original" "$dir/d.dtd" "$dir/differences"
   if [ $? = 1 ]; then
     sort -u "$dir/differences" >"$dir/differences.sorted"
@@ -147,11 +157,11 @@ flip() {
     fi
     return 1
   fi
-  parser_messages "$original" >"$dir/m1"
-  parser_messages "$dir/d.dtd" >"$dir/m2"
+  parser_errors "$prolog" >"$dir/m1"
+  parser_errors "$regenerated_prolog" >"$dir/m2"
   cmp -s "$dir/m1" "$dir/m2" ||
-    { echo "$switch $other: the parser messages differ: $(diff "$dir/m1" "$dir/m2" | grep '^[<>]' | head -1)"; return 1; }
-  echo "$switch $other: the same ($(wc -l <"$dir/m1") parser messages)"
+    { echo "$switch $other: the parser errors differ: $(diff "$dir/m1" "$dir/m2" | grep '^[<>]' | head -1)"; return 1; }
+  echo "$switch $other: the same ($(wc -l <"$dir/m1") parser errors)"
   rm -rf "$dir"
 }
 
