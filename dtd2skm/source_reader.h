@@ -38,7 +38,7 @@
 //   subset the DOCTYPE declaration names is no reference.
 // - Places are those of the markup's start ("<!", "]]>", the first ignored character); in an
 //   entity with no file of its own, those of the reference that led to it.
-// - Link declarations (LPDs) and ignored markup have no item.
+// - Link declarations (LPDs), processing instructions and ignored markup have no item.
 #ifndef DTD2SKM_SOURCE_READER_H
 #define DTD2SKM_SOURCE_READER_H
 

@@ -1,7 +1,9 @@
 // The reader's record of the DTD as written (reader_request::source): a small fixture with what
-// a modular DTD is made of, item by item, and DocBook 4.5 SGML for sanity, where it is installed.
+// a modular DTD is made of, item by item, and large modular DTDs (DocBook 4.5 SGML and XML, HTML
+// 4.01) for sanity, where they are installed.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -122,14 +124,26 @@ size_t declared_names(const source_item& item) {
   return names;
 }
 
-TEST(SourceReader, DocBookSgmlIsConsistent) {
+// Large modular DTDs, where they are installed: the record agrees with the model and is balanced.
+struct installed_dtd {
+  const char* name;
+  const char* file;     // a file of the DTD, there when it is installed
+  const char* prolog;   // a document that names it
+  const char* package;
+};
+
+void PrintTo(const installed_dtd& dtd, std::ostream* out) { *out << dtd.name; }
+
+class InstalledDtd : public testing::TestWithParam<installed_dtd> {};
+
+TEST_P(InstalledDtd, RecordIsConsistent) {
+  const installed_dtd& dtd = GetParam();
   struct stat status;
-  if (stat("/usr/share/sgml/docbook/dtd/4.5/docbook.dtd", &status) != 0)
-    GTEST_SKIP() << "DocBook 4.5 SGML is not installed (Debian package docbook)";
-  const std::string prolog = testing::TempDir() + "/source_reader_book.sgm";
+  if (stat(dtd.file, &status) != 0) GTEST_SKIP() << dtd.name << " is not installed (Debian package " << dtd.package << ")";
+  const std::string prolog = testing::TempDir() + "/source_reader_" + dtd.name + ".sgm";
   FILE* out = std::fopen(prolog.c_str(), "w");
   ASSERT_NE(out, nullptr);
-  std::fputs("<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook V4.5//EN\">\n", out);
+  std::fputs(dtd.prolog, out);
   std::fclose(out);
   dtd_model model = read_source(prolog);
   std::remove(prolog.c_str());
@@ -185,8 +199,45 @@ TEST(SourceReader, DocBookSgmlIsConsistent) {
   EXPECT_EQ(elements, model.element_order.size());
   EXPECT_EQ(entities, model.entities.size());
   EXPECT_EQ(notations, model.notations.size());
-  EXPECT_GT(comments, 1000u);
+  EXPECT_GT(comments, 100u);
   EXPECT_GT(ignored, 0u);
+
+  // The literal of each text entity the parser took, its references replaced by the texts of
+  // those entities, is the entity's text as the model has it.
+  std::map<std::string, char_text> parameter_texts, general_texts;
+  for (const entity_decl& entity : model.entities)
+    if (entity.kind == entity_decl::text) (entity.parameter ? parameter_texts : general_texts)[entity.name] = entity.replacement;
+  size_t compared = 0;
+  for (const source_item& item : model.source.items) {
+    if (item.kind != source_item::entity || !item.effective) continue;
+    const std::vector<source_token>& tokens = item.tokens;
+    const bool parameter = !tokens.empty() && tokens[0].kind == source_token::delimiter && tokens[0].text == "%";
+    const size_t name = parameter ? 1 : 0;
+    if (tokens.size() != name + 2 || tokens[name].kind != source_token::name || tokens[name + 1].kind != source_token::literal)
+      continue;  // an external entity, or one with a keyword before its text
+    char_text text;
+    for (const literal_piece& piece : tokens[name + 1].pieces)
+      text += piece.reference.empty() ? piece.chars : parameter_texts[piece.reference];
+    const auto& texts = parameter ? parameter_texts : general_texts;
+    const auto found = texts.find(tokens[name].text);
+    ASSERT_NE(found, texts.end()) << source_line(item);
+    EXPECT_TRUE(found->second == text) << source_line(item);
+    compared++;
+  }
+  EXPECT_GT(compared, 50u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SourceReader, InstalledDtd,
+    testing::Values(
+        installed_dtd{"docbook_4_5", "/usr/share/sgml/docbook/dtd/4.5/docbook.dtd",
+                      "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook V4.5//EN\">\n", "docbook"},
+        installed_dtd{"docbook_xml_4_5", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd",
+                      "<?xml version=\"1.0\"?>\n<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                      "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n",
+                      "docbook-xml"},
+        installed_dtd{"html_4_01_transitional", "/usr/share/sgml/html/dtd/4.01/loose.dtd",
+                      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n", "sgml-data"}),
+    [](const testing::TestParamInfo<installed_dtd>& info) { return std::string(info.param.name); });
 
 }  // namespace
