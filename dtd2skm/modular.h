@@ -67,7 +67,11 @@ struct modular_plan {
   std::map<std::string, entity_form> forms;         // the kept ones
   std::map<std::string, std::string> set_owners;    // attribute set: an element whose list holds it
   std::map<std::string, std::string> overridden;    // entity ("%name" for parameter): where a declaration it beat stands
-  std::set<std::string> undeclared_used;            // elements named in models that the DTD does not declare
+  // Element and attribute list declarations with the references inside the entities they
+  // refer to shown: each reference's tokens are those of the entity's text (which mark the
+  // references in it), where they are the same tokens.
+  std::map<const source_item*, token_list> declaration_tokens;
+  const token_list& tokens_of(const source_item& item) const;
   entity_form form_of(const std::string& name) const;
   bool kept_as(const std::string& name, use_context context) const;
 };

@@ -140,17 +140,18 @@ void write_rows(const std::string& head, const std::vector<attribute_row>& rows,
 }  // namespace
 
 void write_attribute_list(const source_item& item, const modular_plan& plan, modular_output& out) {
-  std::size_t begin = attlist_definitions_begin(item.tokens);
-  if (!item.tokens.empty() && item.tokens[0].kind == source_token::reserved && item.tokens[0].text == "#NOTATION") {
+  const token_list& tokens = plan.tokens_of(item);
+  std::size_t begin = attlist_definitions_begin(tokens);
+  if (!tokens.empty() && tokens[0].kind == source_token::reserved && tokens[0].text == "#NOTATION") {
     write_note("#NOTATION", "the attributes of notations are left out");
     return;
   }
-  for (std::string element : declared_names(item.tokens, begin)) {
+  for (std::string element : declared_names(tokens, begin)) {
     // The names of an ATTLIST's group come as written; the model's are folded.
     if (plan.model->fold_general_names)
       for (char& c : element)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    std::vector<attribute_row> rows = definition_rows(item.tokens, begin, element, plan);
+    std::vector<attribute_row> rows = definition_rows(tokens, begin, element, plan);
     if (rows.empty()) continue;
     // An attribute list before any line names its element (XML allows several lists, in any
     // order): a line of the outline names it first, which its definition further down makes a use.

@@ -59,6 +59,18 @@ bool ends_member(const source_token* token) {
 // References in a run of tokens that make whole members of a model group: after an opening
 // parenthesis or a connector (or at the start, in a group's text); an empty one (a hook) also
 // after a member, where `hooks_after_members`.
+// The first plain token after index i, or null.
+const source_token* plain_after(const token_list& tokens, std::size_t i, std::size_t end) {
+  for (i++; i < end && i < tokens.size(); i++)
+    if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
+      return &tokens[i];
+  return nullptr;
+}
+
+// XML allows no occurrence indicator right after a reference: skelmar --xml puts the reference
+// into a group of its own there, so such a reference is expanded.
+bool xml_mode = false;
+
 void member_contexts(const token_list& tokens, std::size_t begin, std::size_t end, bool at_start_is_member,
                      bool hooks_after_members, std::map<std::size_t, use_context>& out) {
   int depth = 0;
@@ -73,7 +85,8 @@ void member_contexts(const token_list& tokens, std::size_t begin, std::size_t en
       if (inner.empty()) {
         if ((hooks_after_members && (ends_member(before) || member_place)) ) context = use_context::model;
       } else if ((depth > 0 || at_start_is_member) && member_place && is_member_sequence(inner)) {
-        context = use_context::model;
+        const source_token* after = plain_after(tokens, close, end);
+        if (!(xml_mode && after && is_occurrence(after))) context = use_context::model;
       }
       out[i] = context;
       continue;
@@ -140,7 +153,46 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+bool same_tokens(const std::vector<const source_token*>& a, const std::vector<const source_token*>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i++) {
+    bool literal_a = a[i]->kind == source_token::literal, literal_b = b[i]->kind == source_token::literal;
+    if (literal_a != literal_b) return false;
+    if (!literal_a) {
+      if (upper_of(a[i]->text) != upper_of(b[i]->text)) return false;
+      continue;
+    }
+    std::string text_a, text_b;
+    for (const literal_piece& piece : a[i]->pieces) text_a += utf8_of(piece.chars) + piece.reference;
+    for (const literal_piece& piece : b[i]->pieces) text_b += utf8_of(piece.chars) + piece.reference;
+    if (text_a != text_b) return false;
+  }
+  return true;
+}
+
+token_list with_entity_texts(const token_list& tokens, const std::map<std::string, token_list>& texts) {
+  token_list out;
+  for (std::size_t i = 0; i < tokens.size(); i++) {
+    out.push_back(tokens[i]);
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t close = reference_close(tokens, i);
+    auto text = texts.find(tokens[i].text);
+    if (text == texts.end() || close >= tokens.size() ||
+        !same_tokens(plain_tokens(tokens, i + 1, close), plain_tokens(text->second, 0, text->second.size())))
+      continue;
+    out.insert(out.end(), text->second.begin(), text->second.end());
+    out.push_back(tokens[close]);
+    i = close;
+  }
+  return out;
+}
+
 }  // namespace
+
+const token_list& modular_plan::tokens_of(const source_item& item) const {
+  auto found = declaration_tokens.find(&item);
+  return found == declaration_tokens.end() ? item.tokens : found->second;
+}
 
 entity_form modular_plan::form_of(const std::string& name) const {
   auto found = forms.find(name);
@@ -236,6 +288,7 @@ std::map<std::size_t, use_context> set_reference_contexts(const token_list& toke
 }
 
 modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source) {
+  xml_mode = model.xml;
   modular_plan plan;
   plan.model = &model;
   plan.source = &source;
@@ -268,20 +321,24 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
         order.push_back(name);
         break;
       }
-      case source_item::element:
-        if (item.effective) count(item.tokens, element_reference_contexts(item.tokens, model.xml));
+      case source_item::element: {
+        if (!item.effective) break;
+        const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
+        count(tokens, element_reference_contexts(tokens, model.xml));
         break;
+      }
       case source_item::attlist: {
         if (!item.effective) break;
-        count(item.tokens, attlist_reference_contexts(item.tokens));
-        std::size_t begin = attlist_definitions_begin(item.tokens);
-        std::vector<std::string> names = declared_names(item.tokens, begin);
+        const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
+        count(tokens, attlist_reference_contexts(tokens));
+        std::size_t begin = attlist_definitions_begin(tokens);
+        std::vector<std::string> names = declared_names(tokens, begin);
         if (names.empty()) break;
         if (model.fold_general_names)
           for (char& c : names[0])
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        for (std::size_t i = begin; i < item.tokens.size(); i++)
-          if (item.tokens[i].kind == source_token::reference_start) first_owner.emplace(item.tokens[i].text, names[0]);
+        for (std::size_t i = begin; i < tokens.size(); i++)
+          if (tokens[i].kind == source_token::reference_start) first_owner.emplace(tokens[i].text, names[0]);
         break;
       }
       case source_item::section_start:

@@ -155,6 +155,28 @@ std::string closed_name(const source_item& comment) {
 
 // Entity names declared more than once (an included declaration and an ignored one, or two that
 // the parser read): their declarations keep their order, and so every scope that holds one.
+// The entities an ignored section's text declares, as "%name" and "&name": each "<!ENTITY",
+// then "%" for a parameter entity, then the name.
+std::vector<std::string> entities_in_text(const char_text& text) {
+  std::vector<std::string> names;
+  std::string all = utf8_of(text);
+  std::size_t at = 0;
+  while ((at = upper_of(all).find("<!ENTITY", at)) != std::string::npos) {
+    at += 8;
+    std::size_t i = all.find_first_not_of(" \t\r\n", at);
+    if (i == std::string::npos) break;
+    std::string key = "&";
+    if (all[i] == '%') {
+      key = "%";
+      i = all.find_first_not_of(" \t\r\n", i + 1);
+      if (i == std::string::npos) break;
+    }
+    std::size_t end = all.find_first_of(" \t\r\n\"'>", i);
+    names.push_back(key + all.substr(i, end == std::string::npos ? std::string::npos : end - i));
+  }
+  return names;
+}
+
 std::set<std::string> names_declared_again(const dtd_source& source) {
   std::map<std::string, int> count;
   for (const source_item& item : source.items) {
@@ -162,16 +184,13 @@ std::set<std::string> names_declared_again(const dtd_source& source) {
       std::string name = parameter_entity_name(item);
       count[name.empty() ? "&" + entity_name(item) : "%" + name]++;
     }
+    if (item.kind == source_item::ignored_text)
+      for (const std::string& key : entities_in_text(item.text)) count[key]++;
   }
   std::set<std::string> names;
   for (const auto& entry : count)
     if (entry.second > 1) names.insert(entry.first);
   return names;
-}
-
-bool ignored_text_declares_entities(const source_item& item) {
-  std::string text = upper_of(utf8_of(item.text));
-  return text.find("<!ENTITY") != std::string::npos;
 }
 
 class layout_writer {
@@ -198,24 +217,45 @@ class layout_writer {
       std::sort(present.begin(), present.end());
       std::vector<place> best = present;
       std::size_t best_cost = static_cast<std::size_t>(-1);
-      do {
-        auto elements = std::find(present.begin(), present.end(), place::elements);
-        auto lists = std::find(present.begin(), present.end(), place::lists);
-        auto kept = std::find(present.begin(), present.end(), place::kept);
-        if (elements != present.end() && lists != present.end() && lists < elements) continue;
-        if (elements != present.end() && kept != present.end() && kept < elements) continue;
+      section_kind start = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
+      // The markers an order costs from `now`, and where it ends.
+      auto cost_of = [this, &scope](const std::vector<place>& order, section_kind& now) {
         std::size_t cost = 0;
-        section_kind now = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
-        for (place kind : present) {
+        for (place kind : order) {
           section_kind section = kind == place::kept ? kept_section(scope) : section_of(kind);
           if (section != now) cost++;
           now = section;
         }
+        return cost;
+      };
+      auto allowed = [](const std::vector<place>& order) {
+        auto elements = std::find(order.begin(), order.end(), place::elements);
+        auto lists = std::find(order.begin(), order.end(), place::lists);
+        auto kept = std::find(order.begin(), order.end(), place::kept);
+        if (lists != order.end() && ((elements != order.end() && lists < elements) || (kept != order.end() && lists < kept)))
+          return false;
+        return !(elements != order.end() && kept != order.end() && kept < elements);
+      };
+      std::vector<std::vector<place>> orders;
+      do {
+        if (allowed(present)) orders.push_back(present);
+      } while (std::next_permutation(present.begin(), present.end()));
+      // Ties go to the order after which a scope like this one (the next module, most often)
+      // costs least.
+      for (const std::vector<place>& order : orders) {
+        section_kind now = start;
+        std::size_t cost = cost_of(order, now) * 16;
+        std::size_t next = static_cast<std::size_t>(-1);
+        for (const std::vector<place>& again : orders) {
+          section_kind then = now;
+          next = std::min(next, cost_of(again, then));
+        }
+        cost += next;
         if (cost < best_cost) {
           best_cost = cost;
-          best = present;
+          best = order;
         }
-      } while (std::next_permutation(present.begin(), present.end()));
+      }
       for (place kind : best)
         for (const layout_node& child : scope.children)
           if (group_of(child) == kind) write_node(child);
@@ -232,7 +272,8 @@ class layout_writer {
       std::string name = parameter_entity_name(*node.item);
       result = declared_again_.count(name.empty() ? "&" + entity_name(*node.item) : "%" + name) > 0;
     }
-    if (node.item && node.item->kind == source_item::ignored_text) result = ignored_text_declares_entities(*node.item);
+    if (node.item && node.item->kind == source_item::ignored_text)
+      for (const std::string& key : entities_in_text(node.item->text)) result = result || declared_again_.count(key) > 0;
     for (const layout_node& child : node.children) result = pinned(child) || result;
     pinned_[&node] = result;
     return result;

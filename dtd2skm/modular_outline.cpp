@@ -4,6 +4,7 @@
 // occurrence indicator of its own keeps its group, which skelmar puts inside a group of its own;
 // "(#PCDATA)" is written out, so that every definition has children and is one, wherever the
 // element was named first.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,68 @@ std::string exception_text(const element_decl& element) {
   return out;
 }
 
+void names_of(const content_token& token, std::vector<std::string>& names, bool& pcdata) {
+  if (token.kind == content_token::element_token) names.push_back(token.name);
+  if (token.kind == content_token::pcdata_token) pcdata = true;
+  for (const content_token& member : token.members) names_of(member, names, pcdata);
+}
+
+// XML's mixed content names each element once: where the DTD's does not, skelmar --xml names
+// the groups' elements in place of their references, so none is kept.
+bool mixed_with_a_name_twice(const element_decl& element) {
+  std::vector<std::string> names;
+  bool pcdata = false;
+  names_of(element.model, names, pcdata);
+  std::sort(names.begin(), names.end());
+  return pcdata && std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+// A group's text that XML's mixed content takes as it stands: names between bars, no group, a
+// hook after a member only at the end.
+bool is_flat_choice(const token_list& text, const modular_plan& plan, int depth = 0) {
+  if (depth > 64) return false;
+  std::map<std::size_t, use_context> contexts = group_reference_contexts(text);
+  bool name_next = true;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    const source_token& token = text[i];
+    if (token.kind == source_token::reference_start) {
+      std::size_t close = reference_close(text, i);
+      auto found = contexts.find(i);
+      bool kept = found != contexts.end() && plan.kept_as(token.text, found->second);
+      if (!kept) continue;  // its tokens stand here
+      if (close == i + 1) {
+        // A hook after a member, with more members after it: skelmar --xml does not take that
+        // text for a list of names.
+        if (!name_next && !plain_tokens(text, close, text.size()).empty()) return false;
+      } else {
+        auto own = plan.texts.find(token.text);
+        if (!name_next || own == plan.texts.end() || !is_flat_choice(own->second, plan, depth + 1)) return false;
+        name_next = false;
+      }
+      i = close;
+      continue;
+    }
+    if (token.kind == source_token::reference_end) continue;
+    bool bar = token.kind == source_token::delimiter && token.text == "|";
+    if (name_next == bar) return false;
+    if (!bar && token.kind != source_token::name && token.text != "#PCDATA") return false;
+    name_next = bar;
+  }
+  return true;
+}
+
+bool refers_to_other_groups(const token_list& tokens, std::size_t begin, std::size_t end,
+                            const std::map<std::size_t, use_context>& contexts, const modular_plan& plan) {
+  for (std::size_t i = begin; i < end && i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    auto found = contexts.find(i);
+    if (found == contexts.end() || !plan.kept_as(tokens[i].text, found->second)) continue;
+    auto text = plan.texts.find(tokens[i].text);
+    if (text == plan.texts.end() || !is_flat_choice(text->second, plan)) return true;
+  }
+  return false;
+}
+
 bool is_plain_pcdata(const content_token& model) {
   return model.kind == content_token::group_token && model.occurrence == 0 && model.members.size() == 1 &&
          model.members[0].kind == content_token::pcdata_token && model.members[0].occurrence == 0;
@@ -45,7 +108,7 @@ std::vector<std::string> content_lines(const source_item& item, const element_pa
     case declared_content::model_group: break;
   }
   if (is_plain_pcdata(element.model)) return {"#PCDATA"};
-  const token_list& tokens = item.tokens;
+  const token_list& tokens = plan.tokens_of(item);
   std::size_t begin = parts.content_begin, end = parts.content_end;
   if (!needs_group_of_its_own(element)) {
     // The model's own parentheses are skelmar's: the first "(" and the last ")" go.
@@ -57,8 +120,13 @@ std::vector<std::string> content_lines(const source_item& item, const element_pa
     }
   }
   std::vector<std::string> out;
-  for (const member_line& line :
-       member_lines(tokens, begin, end, element_reference_contexts(tokens, plan.model->xml), plan)) {
+  std::map<std::size_t, use_context> contexts;
+  if (!(plan.model->xml && mixed_with_a_name_twice(element))) contexts = element_reference_contexts(tokens, plan.model->xml);
+  std::vector<std::string> names;
+  bool pcdata = false;
+  names_of(element.model, names, pcdata);
+  if (plan.model->xml && pcdata && refers_to_other_groups(tokens, begin, end, contexts, plan)) contexts.clear();
+  for (const member_line& line : member_lines(tokens, begin, end, contexts, plan)) {
     out.push_back(line.before + line.text + line.after);
     named.insert(line.text);
   }
@@ -100,12 +168,13 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
                                bool root_only, modular_output& out, std::map<std::string, std::string>& minimization,
                                std::vector<std::string>& order) {
   const dtd_model& model = *plan.model;
-  element_parts parts = split_element(item.tokens, model.xml);
+  const token_list& tokens = plan.tokens_of(item);
+  element_parts parts = split_element(tokens, model.xml);
   std::string kept_minimization;
-  for (const auto& entry : element_reference_contexts(item.tokens, model.xml))
-    if (entry.second == use_context::minimization && plan.kept_as(item.tokens[entry.first].text, entry.second))
-      kept_minimization = "%" + item.tokens[entry.first].text;
-  for (const std::string& name : declared_names(item.tokens, parts.name_end)) {
+  for (const auto& entry : element_reference_contexts(tokens, model.xml))
+    if (entry.second == use_context::minimization && plan.kept_as(tokens[entry.first].text, entry.second))
+      kept_minimization = "%" + tokens[entry.first].text;
+  for (const std::string& name : declared_names(tokens, parts.name_end)) {
     if ((name == root) != root_only) continue;
     auto found = model.elements.find(name);
     if (found == model.elements.end() || !found->second.declared) continue;
