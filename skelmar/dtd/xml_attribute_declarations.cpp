@@ -5,6 +5,7 @@
 #include <vector>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "dtd/dtd_layout.h"
@@ -49,7 +50,19 @@ void join_notation_group(std::string& declared, std::string& default_value, std:
   default_place += rest;
 }
 
+struct set_attribute {  // an attribute that a set gives, its own sets read in
+  const attribute_node* row;
+  std::string name;  // its XML name
+  bool id;           // declared ID
+};
+
+struct set_attributes_made {
+  std::vector<set_attribute> attributes;
+  const set_attribute* clash = nullptr;  // one given twice, or a second ID, among them
+};
+
 struct attribute_writer {
+  std::unordered_map<std::string, set_attributes_made> set_attributes;  // by set, made once
   attribute_lists lists;
   switch_path switches = no_switches;  // of the attribute list open
   std::unordered_set<std::string> declared;  // element and attribute, as "element attribute"
@@ -112,19 +125,38 @@ bool declares_id(const attribute_node* row) {
   return row->decl_value[0] != '%' && xml_declared_value(row->decl_value).text == "ID";
 }
 
-// The first attribute of a set, its own sets read in, that the element has already, or that is a
-// second ID of the element; null when none is.
-const attribute_node* first_clash(const attribute_writer& writer, const std::string& element,
-                                  const std::vector<const attribute_node*>& rows) {
+// The attributes of the set that a row refers to, its own sets read in, in their order.
+const set_attributes_made& set_attributes_of(attribute_writer& writer, const attribute_node* reference,
+                                             const std::string& set) {
+  auto known = writer.set_attributes.find(set);
+  if (known != writer.set_attributes.end()) return known->second;
+  set_attributes_made made;
+  for (const attribute_node* row : expand_attribute_sets({reference}))
+    made.attributes.push_back(set_attribute{row, row_xml_name(row), declares_id(row)});
   std::unordered_set<std::string> names;
-  bool id = writer.with_id.count(element) > 0;
-  for (const attribute_node* row : rows) {
-    const std::string name = row_xml_name(row);
-    if (writer.declared.count(element + " " + name) || !names.insert(name).second) return row;
-    if (declares_id(row)) {
-      if (id) return row;
-      id = true;
+  bool id = false;
+  for (const set_attribute& attribute : made.attributes) {
+    if (!names.insert(attribute.name).second || (attribute.id && id)) {
+      made.clash = &attribute;
+      break;
     }
+    id = id || attribute.id;
+  }
+  return writer.set_attributes.emplace(set, std::move(made)).first->second;
+}
+
+// The first attribute of a set that the element has already, or that is a second ID of the
+// element; null when none is.
+const set_attribute* first_clash(const attribute_writer& writer, const std::string& element,
+                                 const set_attributes_made& made) {
+  const bool id = writer.with_id.count(element) > 0;
+  std::string key = element + " ";
+  const std::size_t base = key.size();
+  for (const set_attribute& attribute : made.attributes) {
+    if (&attribute == made.clash) return made.clash;
+    key.resize(base);
+    key += attribute.name;
+    if (writer.declared.count(key) || (attribute.id && id)) return &attribute;
   }
   return nullptr;
 }
@@ -135,8 +167,8 @@ const attribute_node* first_clash(const attribute_writer& writer, const std::str
 void write_set_reference(attribute_writer& writer, const attribute_node* attribute, const std::string& set,
                          const std::string& element, std::vector<std::string>& open) {
   const attribute_places places = place_attribute(attribute);
-  const std::vector<const attribute_node*> rows = expand_attribute_sets({attribute});
-  const attribute_node* clash = first_clash(writer, element, rows);
+  const set_attributes_made& made = set_attributes_of(writer, attribute, set);
+  const set_attribute* clash = first_clash(writer, element, made);
   if (!clash) {
     const parameter_entity_entry* entry = find_parameter_entity(set);
     const std::string reference = "%" + (entry ? entry->xml_name : set) + ";";
@@ -144,10 +176,15 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
                         attribute_row{element, reference, "", "", attribute->source, places.name, std::nullopt,
                                       std::nullopt, std::nullopt},
                         fd_out);
-    for (const attribute_node* row : rows) {
-      const std::string name = row_xml_name(row);
-      writer.declared.insert(element + " " + name);
-      if (declares_id(row)) writer.with_id.insert(element);
+    std::string key = element + " ";
+    const std::size_t base = key.size();
+    for (const set_attribute& each : made.attributes) {
+      const std::string& name = each.name;
+      const attribute_node* row = each.row;
+      key.resize(base);
+      key += name;
+      writer.declared.insert(key);
+      if (each.id) writer.with_id.insert(element);
       if (!xml_watcher) continue;  // the set's attributes are the element's, as XML declares them
       const xml_value value = row->decl_value.size() > 1 && row->decl_value[0] == '%'
                                   ? xml_declared_reference(row->decl_value)
@@ -157,8 +194,8 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
     }
     return;
   }
-  const std::string name = row_xml_name(clash);
-  warn_xml(places.name, "the attribute set %" + set + "; gives " + element + (declares_id(clash) && !writer.declared.count(element + " " + name)
+  const std::string& name = clash->name;
+  warn_xml(places.name, "the attribute set %" + set + "; gives " + element + (clash->id && !writer.declared.count(element + " " + name)
                                                                                   ? " a second ID attribute, " + name
                                                                                   : " the attribute " + name + " again") +
                             ": its attributes are written in place of the reference");
