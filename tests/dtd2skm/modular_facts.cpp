@@ -20,7 +20,9 @@
 // original's entities referenced from two or more declarations, it prints how many the
 // regenerated DTD declares and how many references (each entity's count in the regenerated DTD,
 // at most its count in the original) those keep, with the direct counts (references written in
-// the declaration itself) beside them; status 1 when either share is below 90 %.
+// the declaration itself) beside them, and the same for the empty entities (hooks for a
+// customization layer) however often they are referenced; status 1 when either share of the
+// first figures is below 90 %.
 // counts: for each parameter entity that a declaration references, the number of declarations
 // that reference it, counted both ways, one a line "NAME THROUGH DIRECT".
 // switches: the switches, one a line "NAME KEYWORD" with the keyword in effect, in the order
@@ -130,6 +132,7 @@ struct entity_facts {
   std::set<std::string> switches;
   std::vector<std::pair<std::string, std::string>> switch_order;  // name, keyword
   std::set<std::string> declared;                                 // parameter entities declared
+  std::set<std::string> empty;                                    // internal ones whose text is empty
 };
 
 entity_facts gather(const read_dtd_source& dtd) {
@@ -140,6 +143,7 @@ entity_facts gather(const read_dtd_source& dtd) {
     facts.declared.insert(entity.name);
     if (entity.kind != entity_decl::text || entity.has_public || entity.has_system) continue;
     std::string text = trimmed_upper(entity.replacement);
+    if (text.empty()) facts.empty.insert(entity.name);
     if (text == "INCLUDE" || text == "IGNORE") keyword[entity.name] = text;
   }
   std::vector<std::string> order;
@@ -241,6 +245,19 @@ int uses(const std::vector<std::string>& catalogs, bool xml, const std::string& 
               facts_b.switches.size());
   bool good = measure("through entity texts", a.through, b.through, facts_b, true);
   measure("written in the declaration", a.direct, b.direct, facts_b, false);
+  // The empty entities (hooks for a customization layer), however often they are referenced.
+  long hooks = 0, declared = 0, references = 0, kept = 0;
+  for (const std::string& name : facts_a.empty) {
+    auto found = a.through.find(name);
+    if (found == a.through.end()) continue;
+    hooks++;
+    references += found->second;
+    if (facts_b.declared.count(name)) declared++;
+    auto again = b.through.find(name);
+    kept += std::min(found->second, again == b.through.end() ? 0 : again->second);
+  }
+  std::printf("empty entities referenced: %ld; %ld declared again (%.1f %%); %ld references, %ld kept (%.1f %%)\n", hooks,
+              declared, share(declared, hooks), references, kept, share(kept, references));
   return good ? 0 : 1;
 }
 
