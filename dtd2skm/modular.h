@@ -47,15 +47,20 @@ enum class definition_state { name, declared_value, notation_group, default_valu
 definition_state walk_definitions(const std::vector<const source_token*>& tokens, definition_state state);
 bool is_declared_value(const std::vector<const source_token*>& tokens);
 bool is_minimization(const std::vector<const source_token*>& tokens);
+// Exception groups, "-(a|b) +(c)", names and bars inside.
+bool is_exception_groups(const std::vector<const source_token*>& tokens);
+// The text of an entity kept for exception groups, a kept group's reference in it as "%name;".
+struct modular_plan;
+std::string exception_entity_text(const std::string& name, const modular_plan& plan);
 // "INCLUDE", "IGNORE", "TEMP" in any letter case.
 bool is_status_keyword(const std::string& text);
 
 // ---- the plan: what is kept, and how (modular_choice.cpp) --------------------------------------
 
-enum class entity_form { expanded, switch_line, group, attribute_set, declared_value, minimization };
+enum class entity_form { expanded, switch_line, group, attribute_set, declared_value, minimization, exceptions };
 
 // Where a reference stands, as far as a form can say it.
-enum class use_context { none, model, definitions, declared_value, minimization, status };
+enum class use_context { none, model, definitions, declared_value, minimization, status, exceptions };
 
 struct modular_plan {
   const dtd_model* model = nullptr;
@@ -71,7 +76,9 @@ struct modular_plan {
   // refer to shown: each reference's tokens are those of the entity's text (which mark the
   // references in it), where they are the same tokens.
   std::map<const source_item*, token_list> declaration_tokens;
+  std::map<const source_item*, std::map<std::size_t, use_context>> declaration_contexts;  // of those tokens
   const token_list& tokens_of(const source_item& item) const;
+  const std::map<std::size_t, use_context>& contexts_of(const source_item& item) const;
   entity_form form_of(const std::string& name) const;
   bool kept_as(const std::string& name, use_context context) const;
 };
@@ -83,6 +90,7 @@ std::map<std::size_t, use_context> attlist_reference_contexts(const token_list& 
 // In the text of an entity kept as a group or a set.
 std::map<std::size_t, use_context> group_reference_contexts(const token_list& tokens);
 std::map<std::size_t, use_context> set_reference_contexts(const token_list& tokens, std::size_t begin);
+std::map<std::size_t, use_context> exception_reference_contexts(const token_list& tokens);
 // The parts of an element declaration: [name_end, content_begin) is the minimization,
 // [content_begin, content_end) the content, the rest the exceptions.
 struct element_parts {

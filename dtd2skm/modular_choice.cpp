@@ -6,8 +6,7 @@
 // other references are expanded where they stand. An entity's references inside the texts of
 // other entities count as the form of those, so the choice runs from the last declaration back.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,16 +95,48 @@ void member_contexts(const token_list& tokens, std::size_t begin, std::size_t en
   }
 }
 
+// The walk of walk_definitions one plain token at a time, so that the state before each
+// reference comes from one pass.
+struct definition_walker {
+  definition_state state = definition_state::name;
+  int depth = 0;  // inside a group of the declared value
+  bool in_group = false;
+  void step(const source_token* token) {
+    if (in_group) {
+      if (is_delimiter(token, "(")) depth++;
+      if (is_delimiter(token, ")") && --depth == 0) {
+        in_group = false;
+        state = definition_state::default_value;
+      }
+      return;
+    }
+    if ((state == definition_state::declared_value || state == definition_state::notation_group) &&
+        is_delimiter(token, "(")) {
+      in_group = true;
+      depth = 1;
+      return;
+    }
+    std::vector<const source_token*> one = {token};
+    state = walk_definitions(one, state);
+  }
+};
+
 void definition_contexts(const token_list& tokens, std::size_t begin, std::map<std::size_t, use_context>& out) {
+  definition_walker walker;
   for (std::size_t i = begin; i < tokens.size(); i++) {
-    if (tokens[i].kind != source_token::reference_start) continue;
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_end) continue;
+    if (token.kind != source_token::reference_start) {
+      walker.step(&token);
+      continue;
+    }
     std::size_t close = reference_close(tokens, i);
-    definition_state state = walk_definitions(plain_tokens(tokens, begin, i), definition_state::name);
     std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
     use_context context = use_context::none;
-    if (state == definition_state::name && walk_definitions(inner, definition_state::name) == definition_state::name)
+    if (!walker.in_group && walker.state == definition_state::name &&
+        walk_definitions(inner, definition_state::name) == definition_state::name)
       context = use_context::definitions;
-    else if (state == definition_state::declared_value && is_declared_value(inner))
+    else if (!walker.in_group && walker.state == definition_state::declared_value && is_declared_value(inner))
       context = use_context::declared_value;
     out[i] = context;
   }
@@ -132,6 +163,7 @@ bool fits(entity_form form, const std::vector<const source_token*>& plain, bool 
       return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
     case entity_form::minimization: return is_minimization(plain);
+    case entity_form::exceptions: return !xml && is_exception_groups(plain);
     default: return false;
   }
 }
@@ -143,6 +175,7 @@ use_context context_of(entity_form form) {
     case entity_form::declared_value: return use_context::declared_value;
     case entity_form::minimization: return use_context::minimization;
     case entity_form::switch_line: return use_context::status;
+    case entity_form::exceptions: return use_context::exceptions;
     default: return use_context::none;
   }
 }
@@ -170,11 +203,21 @@ bool same_tokens(const std::vector<const source_token*>& a, const std::vector<co
   return true;
 }
 
-token_list with_entity_texts(const token_list& tokens, const std::map<std::string, token_list>& texts) {
+// Whether a reference of the declaration stands for a text that refers to other entities: only
+// then do the entity's own tokens show more than the declaration's.
+bool shows_more(const token_list& tokens, const std::set<std::string>& referring) {
+  for (const source_token& token : tokens)
+    if (token.kind == source_token::reference_start && referring.count(token.text)) return true;
+  return false;
+}
+
+token_list with_entity_texts(const token_list& tokens, const std::map<std::string, token_list>& texts,
+                             const std::set<std::string>& referring) {
   token_list out;
+  out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); i++) {
     out.push_back(tokens[i]);
-    if (tokens[i].kind != source_token::reference_start) continue;
+    if (tokens[i].kind != source_token::reference_start || !referring.count(tokens[i].text)) continue;
     std::size_t close = reference_close(tokens, i);
     auto text = texts.find(tokens[i].text);
     if (text == texts.end() || close >= tokens.size() ||
@@ -188,6 +231,52 @@ token_list with_entity_texts(const token_list& tokens, const std::map<std::strin
 }
 
 }  // namespace
+
+// In the text of an entity kept for exception groups: a group of names after "-(", "+(" or "|".
+std::map<std::size_t, use_context> exception_reference_contexts(const token_list& tokens) {
+  std::map<std::size_t, use_context> out;
+  for (std::size_t i = 0; i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t close = reference_close(tokens, i);
+    const source_token* before = plain_before(tokens, 0, i);
+    std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
+    bool names_only = !inner.empty();
+    for (const source_token* token : inner)
+      names_only = names_only && (token->kind == source_token::name || is_delimiter(token, "|"));
+    bool member_place = before && (is_delimiter(before, "-(") || is_delimiter(before, "+(") || is_delimiter(before, "|"));
+    out[i] = member_place && names_only && is_member_sequence(inner) ? use_context::model : use_context::none;
+  }
+  return out;
+}
+
+std::string exception_entity_text(const std::string& name, const modular_plan& plan) {
+  auto text = plan.texts.find(name);
+  if (text == plan.texts.end()) return "";
+  const token_list& tokens = text->second;
+  std::map<std::size_t, use_context> contexts = exception_reference_contexts(tokens);
+  std::string out;
+  for (std::size_t i = 0; i < tokens.size(); i++) {
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_start) {
+      auto found = contexts.find(i);
+      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+        out += "%" + token.text + ";";
+        i = reference_close(tokens, i);
+      }
+      continue;
+    }
+    if (token.kind == source_token::reference_end) continue;
+    if ((token.text == "-(" || token.text == "+(") && !out.empty()) out += " ";
+    out += token.text;
+  }
+  return out;
+}
+
+const std::map<std::size_t, use_context>& modular_plan::contexts_of(const source_item& item) const {
+  static const std::map<std::size_t, use_context> none;
+  auto found = declaration_contexts.find(&item);
+  return found == declaration_contexts.end() ? none : found->second;
+}
 
 const token_list& modular_plan::tokens_of(const source_item& item) const {
   auto found = declaration_tokens.find(&item);
@@ -263,6 +352,20 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
     for (const auto& entry : content) out[entry.first] = entry.second;
   }
+  // An exception group takes a group of names too: "-(%name;)".
+  for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
+    if (tokens[i].kind != source_token::reference_start) continue;
+    std::size_t close = reference_close(tokens, i);
+    const source_token* before = plain_before(tokens, parts.content_end, i);
+    bool member_place = before && (is_delimiter(before, "-(") || is_delimiter(before, "+(") || is_delimiter(before, "|"));
+    std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
+    bool names_only = !inner.empty();
+    for (const source_token* token : inner) names_only = names_only && (token->kind == source_token::name || is_delimiter(token, "|"));
+    if (!xml && member_place && names_only && is_member_sequence(inner)) out[i] = use_context::model;
+    // Or a reference gives whole exception groups: "%ubiq.exclusion;".
+    bool group_place = !before || is_delimiter(before, ")");
+    if (!xml && group_place && is_exception_groups(inner)) out[i] = use_context::exceptions;
+  }
   return out;
 }
 
@@ -301,6 +404,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     for (const auto& entry : contexts) uses[tokens[entry.first].text][entry.second]++;
   };
   std::map<std::string, std::string> first_owner;
+  std::set<std::string> referring;  // entities whose texts refer to others
   for (const source_item& item : source.items) {
     switch (item.kind) {
       case source_item::entity: {
@@ -318,19 +422,25 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
         if (const source_token* literal = first_literal(item)) pieces = literal->pieces;
         else pieces.push_back(literal_piece{found->second->replacement, ""});
         plan.texts[name] = tokens_of_text(pieces, model.fold_general_names, plan.texts);
+        for (const literal_piece& piece : pieces)
+          if (!piece.reference.empty()) referring.insert(name);
         order.push_back(name);
         break;
       }
       case source_item::element: {
         if (!item.effective) break;
-        const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
-        count(tokens, element_reference_contexts(tokens, model.xml));
+        if (shows_more(item.tokens, referring))
+          plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts, referring);
+        const token_list& tokens = plan.tokens_of(item);
+        count(tokens, plan.declaration_contexts[&item] = element_reference_contexts(tokens, model.xml));
         break;
       }
       case source_item::attlist: {
         if (!item.effective) break;
-        const token_list& tokens = plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts);
-        count(tokens, attlist_reference_contexts(tokens));
+        if (shows_more(item.tokens, referring))
+          plan.declaration_tokens[&item] = with_entity_texts(item.tokens, plan.texts, referring);
+        const token_list& tokens = plan.tokens_of(item);
+        count(tokens, plan.declaration_contexts[&item] = attlist_reference_contexts(tokens));
         std::size_t begin = attlist_definitions_begin(tokens);
         std::vector<std::string> names = declared_names(tokens, begin);
         if (names.empty()) break;
@@ -350,7 +460,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
   }
 
   const entity_form candidates[] = {entity_form::group, entity_form::attribute_set, entity_form::declared_value,
-                                    entity_form::minimization};
+                                    entity_form::minimization, entity_form::exceptions};
   for (auto name = order.rbegin(); name != order.rend(); ++name) {
     const entity_decl& entity = *plan.parameter_entities.at(*name);
     if (is_doctype_entity(entity)) continue;
@@ -364,7 +474,8 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     } else {
       int best = 0;
       for (entity_form form : candidates) {
-        bool line_form = form == entity_form::declared_value || form == entity_form::minimization;
+        bool line_form = form == entity_form::declared_value || form == entity_form::minimization ||
+                         form == entity_form::exceptions;
         if ((line_form && !plain_line) || !fits(form, plain, model.xml)) continue;
         int n = used[context_of(form)];
         if (n > best) {
@@ -373,16 +484,12 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
         }
       }
     }
-    if (std::getenv("MODULAR_DEBUG")) {
-      std::fprintf(stderr, "%s: form %d plain %zu uses", name->c_str(), static_cast<int>(chosen), plain.size());
-      for (auto& u : used) std::fprintf(stderr, " %d:%d", static_cast<int>(u.first), u.second);
-      std::fprintf(stderr, "\n");
-    }
     if (chosen == entity_form::expanded) continue;
     plan.forms[*name] = chosen;
     // The references in its text now count in its form.
     std::map<std::size_t, use_context> contexts;
     if (chosen == entity_form::group) contexts = group_reference_contexts(text);
+    if (chosen == entity_form::exceptions) contexts = exception_reference_contexts(text);
     if (chosen == entity_form::attribute_set) contexts = set_reference_contexts(text, 0);
     for (std::size_t i = 0; i < text.size(); i++) {
       if (text[i].kind != source_token::reference_start) continue;

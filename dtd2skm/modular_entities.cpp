@@ -82,6 +82,11 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
     case entity_form::attribute_set: write_attribute_set(name, plan, out); return;
     default: break;
   }
+  if (parameter && plan.form_of(name) == entity_form::exceptions) {
+    out.begin(section_kind::entities);
+    out.text_lines(key + " \"" + exception_entity_text(name, plan) + "\"");
+    return;
+  }
   if (is_plain_text_entity(entity, model.functions)) {
     out.begin(section_kind::entities);
     const char_text& text = parameter && plan.form_of(name) == entity_form::declared_value

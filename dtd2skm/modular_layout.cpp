@@ -160,8 +160,9 @@ std::string closed_name(const source_item& comment) {
 std::vector<std::string> entities_in_text(const char_text& text) {
   std::vector<std::string> names;
   std::string all = utf8_of(text);
+  const std::string upper = upper_of(all);
   std::size_t at = 0;
-  while ((at = upper_of(all).find("<!ENTITY", at)) != std::string::npos) {
+  while ((at = upper.find("<!ENTITY", at)) != std::string::npos) {
     at += 8;
     std::size_t i = all.find_first_not_of(" \t\r\n", at);
     if (i == std::string::npos) break;
@@ -200,7 +201,10 @@ class layout_writer {
       : plan_(plan), root_(root), out_(out), minimization_(minimization), order_(order),
         declared_again_(names_declared_again(*plan.source)) {}
 
-  void write_scope(const layout_node& scope) {
+  // `closing_comments`: how many of the comments before the scope's end to write.
+  void write_scope(const layout_node& scope) { write_scope(scope, scope.end_comments.size()); }
+
+  void write_scope(const layout_node& scope, std::size_t closing_comments) {
     {
       // The scope's declarations by section, the one the description is in first, so that a
       // module costs a marker line only where its kinds change; a declaration's place in the
@@ -209,9 +213,11 @@ class layout_writer {
       // element before its list does; of the orders that keep that, the one with the fewest
       // marker lines from the section the description is in.
       // The children that hold an entity declared twice keep their order, as one group.
-      std::vector<place> present;
+      std::vector<place> present, places;
+      places.reserve(scope.children.size());
       for (const layout_node& child : scope.children) {
         place kind = group_of(child);
+        places.push_back(kind);
         if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
       std::sort(present.begin(), present.end());
@@ -219,10 +225,11 @@ class layout_writer {
       std::size_t best_cost = static_cast<std::size_t>(-1);
       section_kind start = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
       // The markers an order costs from `now`, and where it ends.
-      auto cost_of = [this, &scope](const std::vector<place>& order, section_kind& now) {
+      const section_kind kept_begins = kept_section(scope);
+      auto cost_of = [&kept_begins](const std::vector<place>& order, section_kind& now) {
         std::size_t cost = 0;
         for (place kind : order) {
-          section_kind section = kind == place::kept ? kept_section(scope) : section_of(kind);
+          section_kind section = kind == place::kept ? kept_begins : section_of(kind);
           if (section != now) cost++;
           now = section;
         }
@@ -241,26 +248,32 @@ class layout_writer {
         if (allowed(present)) orders.push_back(present);
       } while (std::next_permutation(present.begin(), present.end()));
       // Ties go to the order after which a scope like this one (the next module, most often)
-      // costs least.
+      // costs least: what an order costs from each section, taken once.
+      const section_kind sections[] = {section_kind::elements, section_kind::groups, section_kind::attributes,
+                                       section_kind::entities, section_kind::minimization, section_kind::declarations};
+      std::map<section_kind, std::size_t> cheapest_from;
+      for (section_kind from : sections) {
+        std::size_t least = static_cast<std::size_t>(-1);
+        for (const std::vector<place>& order : orders) {
+          section_kind now = from;
+          least = std::min(least, cost_of(order, now));
+        }
+        cheapest_from[from] = least;
+      }
       for (const std::vector<place>& order : orders) {
         section_kind now = start;
-        std::size_t cost = cost_of(order, now) * 16;
-        std::size_t next = static_cast<std::size_t>(-1);
-        for (const std::vector<place>& again : orders) {
-          section_kind then = now;
-          next = std::min(next, cost_of(again, then));
-        }
-        cost += next;
+        std::size_t cost = cost_of(order, now) * 16 + cheapest_from[now];
         if (cost < best_cost) {
           best_cost = cost;
           best = order;
         }
       }
       for (place kind : best)
-        for (const layout_node& child : scope.children)
-          if (group_of(child) == kind) write_node(child);
+        for (std::size_t i = 0; i < scope.children.size(); i++)
+          if (places[i] == kind) write_node(scope.children[i]);
     }
-    for (const source_item* comment : scope.end_comments) write_comment(*comment, out_);
+    for (std::size_t i = 0; i < closing_comments && i < scope.end_comments.size(); i++)
+      write_comment(*scope.end_comments[i], out_);
   }
 
  private:
@@ -366,16 +379,15 @@ class layout_writer {
       out_.line("]]>");
       return;
     }
-    layout_node inner = node;
     // A last comment "end of NAME" that names the section's switch becomes its <ENDIF %NAME>.
     std::string closing;
-    if (section.switches == 1 && !inner.end_comments.empty() &&
-        closed_name(*inner.end_comments.back()) == section.last_switch) {
+    std::size_t closing_comments = node.end_comments.size();
+    if (section.switches == 1 && !node.end_comments.empty() &&
+        closed_name(*node.end_comments.back()) == section.last_switch) {
       closing = " %" + section.last_switch;
-      inner.end_comments.pop_back();
+      closing_comments--;
     }
-    inner.item = nullptr;
-    write_scope(inner);
+    write_scope(node, closing_comments);
     for (std::size_t i = 0; i < section.switches; i++) out_.line(i + 1 == section.switches ? "<ENDIF" + closing + ">" : "<ENDIF>");
   }
 

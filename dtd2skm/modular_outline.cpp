@@ -91,6 +91,28 @@ bool refers_to_other_groups(const token_list& tokens, std::size_t begin, std::si
   return false;
 }
 
+// The exceptions as the tokens give them, a kept group's reference as "%name;".
+std::string exception_tokens(const token_list& tokens, const element_parts& parts,
+                             const std::map<std::size_t, use_context>& contexts, const modular_plan& plan) {
+  std::string out;
+  for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
+    const source_token& token = tokens[i];
+    if (token.kind == source_token::reference_start) {
+      auto found = contexts.find(i);
+      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+        if (found->second == use_context::exceptions && !out.empty()) out += " ";
+        out += "%" + token.text + ";";
+        i = reference_close(tokens, i);
+      }
+      continue;
+    }
+    if (token.kind == source_token::reference_end) continue;
+    if ((token.text == "-(" || token.text == "+(") && !out.empty()) out += " ";
+    out += token.text;
+  }
+  return out;
+}
+
 bool is_plain_pcdata(const content_token& model) {
   return model.kind == content_token::group_token && model.occurrence == 0 && model.members.size() == 1 &&
          model.members[0].kind == content_token::pcdata_token && model.members[0].occurrence == 0;
@@ -121,7 +143,7 @@ std::vector<std::string> content_lines(const source_item& item, const element_pa
   }
   std::vector<std::string> out;
   std::map<std::size_t, use_context> contexts;
-  if (!(plan.model->xml && mixed_with_a_name_twice(element))) contexts = element_reference_contexts(tokens, plan.model->xml);
+  if (!(plan.model->xml && mixed_with_a_name_twice(element))) contexts = plan.contexts_of(item);
   std::vector<std::string> names;
   bool pcdata = false;
   names_of(element.model, names, pcdata);
@@ -171,7 +193,8 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
   const token_list& tokens = plan.tokens_of(item);
   element_parts parts = split_element(tokens, model.xml);
   std::string kept_minimization;
-  for (const auto& entry : element_reference_contexts(tokens, model.xml))
+  const std::map<std::size_t, use_context>& contexts = plan.contexts_of(item);
+  for (const auto& entry : contexts)
     if (entry.second == use_context::minimization && plan.kept_as(tokens[entry.first].text, entry.second))
       kept_minimization = "%" + tokens[entry.first].text;
   for (const std::string& name : declared_names(tokens, parts.name_end)) {
@@ -180,6 +203,7 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     if (found == model.elements.end() || !found->second.declared) continue;
     const element_decl& element = found->second;
     std::string exceptions = exception_text(element);
+    if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
     out.line(exceptions.empty() ? name : name + " " + exceptions);
     out.named.insert(name);

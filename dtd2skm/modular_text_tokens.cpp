@@ -240,3 +240,26 @@ bool is_status_keyword(const std::string& text) {
   std::string word = upper_of(text);
   return word == "INCLUDE" || word == "IGNORE" || word == "TEMP";
 }
+
+bool is_exception_groups(const std::vector<const source_token*>& tokens) {
+  if (tokens.empty()) return false;
+  bool open = false, name_next = false;
+  for (const source_token* token : tokens) {
+    if (!open) {
+      if (!(is_delimiter(token, "-(") || is_delimiter(token, "+("))) return false;
+      open = name_next = true;
+    } else if (is_delimiter(token, ")")) {
+      if (name_next) return false;
+      open = false;
+    } else if (is_delimiter(token, "|")) {
+      if (name_next) return false;
+      name_next = true;
+    } else if (token->kind == source_token::name) {
+      if (!name_next) return false;
+      name_next = false;
+    } else {
+      return false;
+    }
+  }
+  return !open;
+}
