@@ -81,7 +81,7 @@ awk -v n="$elements" 'BEGIN {
     print "el" i
     print "  title?"
     print "  (%class" a "|"
-    print "  %class" b ")+"
+    print "  %class" b ")*"
     print "<ENDIF %el" i ".element>"
     print "<IF %el" i ".attlist>"
     print "<ATTRIBUTES>"

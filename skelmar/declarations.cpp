@@ -51,7 +51,8 @@ const std::vector<declaration_line>& read_declaration_lines() { return declarati
 std::vector<std::string> declared_parameter_entities(std::string_view text) {
   std::vector<std::string> names;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  for (std::size_t at = text.find("<!ENTITY"); at != std::string_view::npos; at = text.find("<!ENTITY", at + 1)) {
+  for (std::size_t at = text.find("<!ENTITY"); at != std::string_view::npos;
+       at = text.find("<!ENTITY", at + 1)) {
     std::size_t from = at + 8;
     if (from >= text.size() || !blank(text[from])) continue;
     while (from < text.size() && blank(text[from])) ++from;
@@ -59,7 +60,9 @@ std::vector<std::string> declared_parameter_entities(std::string_view text) {
     ++from;
     while (from < text.size() && blank(text[from])) ++from;
     std::size_t end = from;
-    while (end < text.size() && !blank(text[end]) && text[end] != '"' && text[end] != '\'' && text[end] != '>') ++end;
+    while (end < text.size() && !blank(text[end]) && text[end] != '"' && text[end] != '\'' &&
+           text[end] != '>')
+      ++end;
     if (end > from) names.emplace_back(text.substr(from, end - from));
   }
   return names;

@@ -46,7 +46,8 @@ bool switch_included(const std::string& name, int depth) {
   const auto known = switch_answers.find(key);
   if (known != switch_answers.end()) return known->second;
   if (!lines_indexed) {
-    for (const entity_node* entity = entity0; entity; entity = entity->next) lines_by_name[entity->name].push_back(entity);
+    for (const entity_node* entity = entity0; entity; entity = entity->next)
+      lines_by_name[entity->name].push_back(entity);
     lines_indexed = true;
   }
   bool included = false;

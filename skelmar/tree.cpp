@@ -60,7 +60,8 @@ std::string describe(const element_node* element) {
 // An attribute row; a reference to a set points to the set's line, as a group's does.
 std::string row_text(const attribute_node* attribute) {
   std::string text = "@" + attribute_row_text(attribute);
-  if (const std::size_t set = attribute_set_line(attribute)) text += "  -> line " + std::to_string(line_of(set));
+  if (const std::size_t set = attribute_set_line(attribute))
+    text += "  -> line " + std::to_string(line_of(set));
   return text;
 }
 

@@ -60,7 +60,8 @@ std::string item_name(const entity_item& item) {
 // The lines of kept text, one after the other.
 std::string kept_text(const entity_item& item) {
   std::string text;
-  for (std::size_t at = item.set; at < item.set + item.lines; ++at) text += read_declaration_lines()[at].text + "\n";
+  for (std::size_t at = item.set; at < item.set + item.lines; ++at)
+    text += read_declaration_lines()[at].text + "\n";
   return text;
 }
 
@@ -90,7 +91,9 @@ std::vector<std::string> item_references(const entity_item& item) {
   if (item.kind != item_kind::kept_text || names.empty()) return names;
   const std::vector<std::string> own = declared_parameter_entities(text);
   names.erase(std::remove_if(names.begin(), names.end(),
-                             [&](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); }),
+                             [&](const std::string& name) {
+                               return std::find(own.begin(), own.end(), name) != own.end();
+                             }),
               names.end());
   return names;
 }
@@ -131,8 +134,7 @@ void put_declaration(const entity_item& item) {
     case item_kind::attribute_set:
       write_attribute_set(declaration, attribute_sets()[item.set], fd_out);
       return;
-    case item_kind::kept_text:
-      return;  // written line by line by write_item
+    case item_kind::kept_text: return;  // written line by line by write_item
   }
 }
 

@@ -2,11 +2,11 @@
 // what XML allows, an attribute given twice and a second ID left out or changed, with warnings at
 // the words of the attribute's line.
 #include <algorithm>
-#include <vector>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "dtd/dtd_layout.h"
 #include "dtd/xml_places.h"
@@ -86,7 +86,8 @@ void begin_attribute_list(attribute_writer& writer, const attribute_node* attrib
 
 // A row of an element's attribute list, its own or one of a set written in place of the
 // reference (of_set: the set's declaration has told the findings about its value and default).
-void write_row(attribute_writer& writer, const attribute_node* attribute, const std::string& element, bool of_set) {
+void write_row(attribute_writer& writer, const attribute_node* attribute, const std::string& element,
+               bool of_set) {
   const attribute_places places = place_attribute(attribute);
   const std::string name = give_xml_name(attribute->attr_name, places.name);
   if (!writer.declared.insert(element + " " + name).second) {
@@ -173,8 +174,8 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
     const parameter_entity_entry* entry = find_parameter_entity(set);
     const std::string reference = "%" + (entry ? entry->xml_name : set) + ";";
     write_attribute_row(writer.lists, xml_declaration,
-                        attribute_row{element, reference, "", "", attribute->source, places.name, std::nullopt,
-                                      std::nullopt, std::nullopt},
+                        attribute_row{element, reference, "", "", attribute->source, places.name,
+                                      std::nullopt, std::nullopt, std::nullopt},
                         fd_out);
     std::string key = element + " ";
     const std::size_t base = key.size();
@@ -195,9 +196,10 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
     return;
   }
   const std::string& name = clash->name;
-  warn_xml(places.name, "the attribute set %" + set + "; gives " + element + (clash->id && !writer.declared.count(element + " " + name)
-                                                                                  ? " a second ID attribute, " + name
-                                                                                  : " the attribute " + name + " again") +
+  warn_xml(places.name, "the attribute set %" + set + "; gives " + element +
+                            (clash->id && !writer.declared.count(element + " " + name)
+                                 ? " a second ID attribute, " + name
+                                 : " the attribute " + name + " again") +
                             ": its attributes are written in place of the reference");
   open.push_back(set);
   for (const attribute_set& each : attribute_sets())

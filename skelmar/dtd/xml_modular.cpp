@@ -96,8 +96,8 @@ struct xml_item {
   std::string name;  // in the description, without "%"
   const entity_node* entity = nullptr;
   const element_node* head = nullptr;  // of a group, or the "%" element
-  std::size_t set = 0;  // of kept text: its first line of <DECLARATIONS>
-  std::size_t lines = 0;  // of kept text: how many
+  std::size_t set = 0;                 // of kept text: its first line of <DECLARATIONS>
+  std::size_t lines = 0;               // of kept text: how many
   bool written = false;
   std::string set_text;  // a set's text, made once: making it warns
   std::vector<source_mark> set_marks;
@@ -159,7 +159,8 @@ std::string item_text(xml_item& item) {
       return item.set_text;
     case item_kind::kept_text: {
       std::string text;
-      for (std::size_t at = item.set; at < item.set + item.lines; ++at) text += read_declaration_lines()[at].text + "\n";
+      for (std::size_t at = item.set; at < item.set + item.lines; ++at)
+        text += read_declaration_lines()[at].text + "\n";
       return text;
     }
   }
@@ -174,7 +175,9 @@ std::vector<std::string> item_references(xml_item& item) {
   if (item.kind != item_kind::kept_text || names.empty()) return names;
   const std::vector<std::string> own = declared_parameter_entities(text);
   names.erase(std::remove_if(names.begin(), names.end(),
-                             [&](const std::string& name) { return std::find(own.begin(), own.end(), name) != own.end(); }),
+                             [&](const std::string& name) {
+                               return std::find(own.begin(), own.end(), name) != own.end();
+                             }),
               names.end());
   return names;
 }
@@ -222,8 +225,7 @@ void put_item(const xml_item& item) {
       entry.written = entry.declared = true;
       return;
     }
-    case item_kind::kept_text:
-      return;  // written line by line by write_item
+    case item_kind::kept_text: return;  // written line by line by write_item
   }
 }
 

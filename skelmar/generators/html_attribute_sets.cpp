@@ -20,9 +20,9 @@ struct set_entry {
   const attribute_set* set;
   std::string id;
   std::vector<attribute_row> rows;
-  std::vector<std::string> refers_to;   // sets, in the order of the rows
-  std::vector<std::size_t> elements;    // entries whose lists refer to it
-  std::vector<std::string> sets;        // sets whose rows refer to it
+  std::vector<std::string> refers_to;  // sets, in the order of the rows
+  std::vector<std::size_t> elements;   // entries whose lists refer to it
+  std::vector<std::string> sets;       // sets whose rows refer to it
 };
 
 std::vector<set_entry> set_entries;

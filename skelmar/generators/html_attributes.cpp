@@ -79,7 +79,8 @@ void collect_attributes() {
       add_attribute(attribute->elem_name, row_of(attribute));
       continue;
     }
-    for (const attribute_node* row : expand_attribute_sets({attribute})) add_attribute(attribute->elem_name, row_of(row));
+    for (const attribute_node* row : expand_attribute_sets({attribute}))
+      add_attribute(attribute->elem_name, row_of(row));
   }
 }
 

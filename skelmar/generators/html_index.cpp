@@ -80,13 +80,14 @@ void put_entity_row(const std::string& name, bool parameter, std::string_view te
 bool put_entity_rows() {
   bool any = false;
   for (const entity_node* entity = entity0; entity; entity = entity->next) {
+    if (!in_effect(entity->source)) continue;  // under an IGNORE switch
     put_entity_row(entity->name, entity->type == parameter_entity, entity->text, "&lt;ENTITIES&gt;");
     any = true;
   }
   for (const declaration_line& line : read_declaration_lines()) {
     bool parameter = false;
     const std::string entity = declared_after(line.text, "<!ENTITY", parameter);
-    if (entity.empty()) continue;
+    if (entity.empty() || !in_effect(line.source)) continue;
     put_entity_row(entity, parameter, line.text, "&lt;DECLARATIONS&gt;");
     any = true;
   }
@@ -110,7 +111,7 @@ std::vector<declared_notation> declared_notations() {
   for (const declaration_line& line : read_declaration_lines()) {
     bool parameter = false;
     const std::string notation = declared_after(line.text, "<!NOTATION", parameter);
-    if (!notation.empty()) notations.push_back(declared_notation{notation, line.text});
+    if (!notation.empty() && in_effect(line.source)) notations.push_back(declared_notation{notation, line.text});
   }
   return notations;
 }

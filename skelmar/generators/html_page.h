@@ -59,7 +59,7 @@ struct entry {  // an element the DTD declares, or the group of a "%" element
   std::vector<std::size_t> included_in;
   std::vector<std::size_t> excluded_from;
   std::vector<attribute_row> attributes;
-  std::vector<std::string> attribute_sets;  // the sets its attribute lists refer to, in order
+  std::vector<std::string> attribute_sets;           // the sets its attribute lists refer to, in order
   bool unfolded = false;                             // drawn with its children in the outline tree
   bool in_tree = false;                              // drawn in the outline tree, unfolded or as a link
   std::size_t stamp = static_cast<std::size_t>(-1);  // the last entry that listed it as a parent
@@ -132,7 +132,7 @@ void reset_attribute_rows();
 void collect_attribute_sets();  // each declared set once, its rows and the sets it refers to
 void note_set_reference(entry& element, const std::string& set);  // a row of element refers to set
 void put_element_sets(const entry& element);  // the links to the sets an element's lists refer to
-void put_attribute_set_sections();           // after the shared groups
+void put_attribute_set_sections();            // after the shared groups
 void reset_attribute_sets_part();
 
 // ---- the page (html_reference.cpp) ------------------------------------------------------------

@@ -31,7 +31,8 @@ bool is_hook_reference(const element_node* member) {
 // The members as a model text: their parentheses, names (the XML DTD's with --xml) and marks.
 std::string members_text(const element_node* head) {
   std::string text;
-  for (const element_node* member = head->next; member && member->level > head->level; member = member->after) {
+  for (const element_node* member = head->next; member && member->level > head->level;
+       member = member->after) {
     if (member->level != head->level + 1 || is_hook_reference(member)) continue;
     std::string name = member->name;
     if (xml_output && name[0] != '%' && name[0] != '#') {
@@ -87,12 +88,16 @@ void collect_shared_groups(std::vector<shared_group>& groups) {
     const element_node* shown = by_name.at(name).head;
     const std::string text = members_text(shown);
     const std::string declared = group_text(shown);
-    shared_group group{shown, name, text.empty() ? std::string() : "(" + text + ")",
+    shared_group group{shown,
+                       name,
+                       text.empty() ? std::string() : "(" + text + ")",
                        declared.empty() ? "the <GROUPS> section, empty: a hook"
                                         : "the <GROUPS> section: \"" + declared + "\"",
                        {}};
-    for (const element_node* member = shown->next; member && member->level > shown->level; member = member->after)
-      if (member->level == shown->level + 1 && is_hook_reference(member)) group.hooks.push_back(reference_name(member));
+    for (const element_node* member = shown->next; member && member->level > shown->level;
+         member = member->after)
+      if (member->level == shown->level + 1 && is_hook_reference(member))
+        group.hooks.push_back(reference_name(member));
     groups.push_back(std::move(group));
   }
 }
