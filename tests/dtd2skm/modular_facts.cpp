@@ -18,11 +18,11 @@
 // Switches (entities whose text is INCLUDE or IGNORE and that a marked section's status names)
 // are left aside: they are what marked sections are made of, not shared declaration text. Of the
 // original's entities referenced from two or more declarations, it prints how many the
-// regenerated DTD declares and how many references (each entity's count in the regenerated DTD,
-// at most its count in the original) those keep, with the direct counts (references written in
-// the declaration itself) beside them, and the same for the empty entities (hooks for a
-// customization layer) however often they are referenced; status 1 when either share of the
-// first figures is below 90 %.
+// regenerated DTD declares, how many references those keep (each entity's count in the
+// regenerated DTD, at most its count in the original) and how many are each referenced at least
+// 90 % as often as in the original; the same with the direct counts (references written in the
+// declaration itself), and for the empty entities (hooks for a customization layer) however often
+// they are referenced. Status 1 when the first figures declare or keep less than 90 %.
 // counts: for each parameter entity that a declaration references, the number of declarations
 // that reference it, counted both ways, one a line "NAME THROUGH DIRECT".
 // switches: the switches, one a line "NAME KEYWORD" with the keyword in effect, in the order
@@ -196,7 +196,7 @@ double share(long part, long whole) { return whole ? 100.0 * static_cast<double>
 // The measure for one way of counting; returns whether both shares reach 90 %.
 bool measure(const char* how, const std::map<std::string, int>& original, const std::map<std::string, int>& regenerated,
              const entity_facts& regenerated_facts, bool details) {
-  long shared = 0, declared = 0, references = 0, kept = 0, kept_uncapped = 0;
+  long shared = 0, declared = 0, references = 0, kept = 0, kept_uncapped = 0, each_kept = 0;
   std::vector<std::string> missing;
   std::vector<std::pair<int, std::string>> short_of;
   for (const auto& entry : original) {
@@ -207,14 +207,20 @@ bool measure(const char* how, const std::map<std::string, int>& original, const 
     int again = found == regenerated.end() ? 0 : found->second;
     kept += std::min(again, entry.second);
     kept_uncapped += again;
-    if (regenerated_facts.declared.count(entry.first)) declared++;
-    else missing.push_back(entry.first);
+    if (regenerated_facts.declared.count(entry.first)) {
+      declared++;
+      if (10L * again >= 9L * entry.second) each_kept++;
+    } else {
+      missing.push_back(entry.first);
+    }
     if (again < entry.second) short_of.emplace_back(entry.second - again, entry.first);
   }
   bool good = share(declared, shared) >= 90.0 && share(kept, references) >= 90.0;
   std::printf("%s: %ld entities referenced from two or more declarations; %ld declared again (%.1f %%); "
-              "%ld references, %ld kept (%.1f %%; %ld counting references beyond the original's)\n",
-              how, shared, declared, share(declared, shared), references, kept, share(kept, references), kept_uncapped);
+              "%ld references, %ld kept (%.1f %%; %ld counting references beyond the original's); "
+              "%ld entities (%.1f %%) each referenced at least 90 %% as often\n",
+              how, shared, declared, share(declared, shared), references, kept, share(kept, references), kept_uncapped,
+              each_kept, share(each_kept, shared));
   if (details) {
     std::sort(short_of.rbegin(), short_of.rend());
     if (!missing.empty()) {
