@@ -10,7 +10,7 @@
 # The programs default to build-bench/dtd2skm/dtd2skm and build-bench/skelmar/skelmar; runstat is
 # taken from build-bench/bench/ or compiled into the scratch directory. Scratch files go to
 # $BENCH_DIR (/tmp/skelmar-bench by default). Settings: BUILD, BENCH_DIR, REPEAT (runs per
-# measurement, the best counts; 5). The table is printed and kept in $BENCH_DIR/dtd2skm.md.
+# measurement, the best counts; 5), DTD2SKM_OPTIONS (more options for dtd2skm: --modular). The table is printed and kept in $BENCH_DIR/dtd2skm.md.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +21,7 @@ dtd2skm=$(abs "${1:-$build/dtd2skm/dtd2skm}")
 skelmar=$(abs "${2:-$build/skelmar/skelmar}")
 bench_dir=${BENCH_DIR:-/tmp/skelmar-bench}
 repeat=${REPEAT:-5}
+options=${DTD2SKM_OPTIONS:-}
 prologs=$root/tests/dtd2skm/prologs
 
 fail() { echo "dtd2skm.sh: $*" >&2; exit 1; }
@@ -56,9 +57,9 @@ best() {
   echo "|:---|---:|---:|---:|---:|---:|---:|---:|---:|"
   for prolog in "$prologs"/*.sgm; do
     name=$(basename "$prolog" .sgm)
-    "$dtd2skm" "$prolog" >desc.skm 2>/dev/null || { echo "| $name | (its DTD is not installed) | | | | | | | |"; continue; }
+    "$dtd2skm" $options "$prolog" >desc.skm 2>/dev/null || { echo "| $name | (its DTD is not installed) | | | | | | | |"; continue; }
     set -- $(best onsgmls -s "$prolog"); parser=$1
-    set -- $(best "$dtd2skm" "$prolog"); ours=$1 rss=$2
+    set -- $(best "$dtd2skm" $options "$prolog"); ours=$1 rss=$2
     lines=$(wc -l <desc.skm | tr -d ' ')
     set -- $(best "$skelmar" -Q desc.skm desc.dtd); back=$1
     set -- $(best "$skelmar" -Q --tree desc.skm); tree=$1
@@ -70,9 +71,9 @@ best() {
   xml_declaration=/usr/share/xml/declaration/xml.dcl
   [ -f "$xml_declaration" ] || xml_declaration=/usr/share/sgml/declaration/xml.dcl
   printf '<!DOCTYPE book PUBLIC "-//OASIS//DTD DocBook XML V4.5//EN">\n' >docbook-xml-4.5.xml
-  if [ -f "$xml_declaration" ] && "$dtd2skm" docbook-xml-4.5.xml >desc.skm 2>/dev/null; then
+  if [ -f "$xml_declaration" ] && "$dtd2skm" $options docbook-xml-4.5.xml >desc.skm 2>/dev/null; then
     set -- $(best onsgmls -s "$xml_declaration" docbook-xml-4.5.xml); parser=$1
-    set -- $(best "$dtd2skm" docbook-xml-4.5.xml); ours=$1 rss=$2
+    set -- $(best "$dtd2skm" $options docbook-xml-4.5.xml); ours=$1 rss=$2
     lines=$(wc -l <desc.skm | tr -d ' ')
     options=$(sed -n "s/^; Run skelmar with \(.*\): .*/\1/p" desc.skm)
     eval "set -- $options"

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "description.h"
@@ -27,7 +28,7 @@ using token_list = std::vector<source_token>;
 // are no tokens; a literal's text is its quote character. A reference piece becomes reference_start, the tokens of `texts` for that name
 // (the entity's own text, already split) and reference_end.
 token_list tokens_of_text(const std::vector<literal_piece>& pieces, bool fold,
-                          const std::map<std::string, token_list>& texts);
+                          const std::unordered_map<std::string, token_list>& texts);
 std::string utf8_of(const char_text& text);
 std::string upper_of(const std::string& text);
 // The index of the reference_end that closes the reference_start at `start`.
@@ -65,18 +66,18 @@ enum class use_context { none, model, definitions, declared_value, minimization,
 struct modular_plan {
   const dtd_model* model = nullptr;
   const dtd_source* source = nullptr;
-  std::map<std::string, const source_item*> declarations;  // parameter entity: its effective declaration
-  std::map<std::string, const entity_decl*> parameter_entities;
-  std::map<std::string, const entity_decl*> general_entities;
-  std::map<std::string, token_list> texts;          // parameter entity: the tokens of its text
-  std::map<std::string, entity_form> forms;         // the kept ones
-  std::map<std::string, std::string> set_owners;    // attribute set: an element whose list holds it
-  std::map<std::string, std::string> overridden;    // entity ("%name" for parameter): where a declaration it beat stands
+  std::unordered_map<std::string, const source_item*> declarations;  // parameter entity: its effective declaration
+  std::unordered_map<std::string, const entity_decl*> parameter_entities;
+  std::unordered_map<std::string, const entity_decl*> general_entities;
+  std::unordered_map<std::string, token_list> texts;        // parameter entity: the tokens of its text
+  std::unordered_map<std::string, entity_form> forms;       // the kept ones
+  std::unordered_map<std::string, std::string> set_owners;  // attribute set: an element whose list holds it
+  std::unordered_map<std::string, std::string> overridden;  // entity ("%name" for parameter): where a declaration it beat stands
   // Element and attribute list declarations with the references inside the entities they
   // refer to shown: each reference's tokens are those of the entity's text (which mark the
   // references in it), where they are the same tokens.
-  std::map<const source_item*, token_list> declaration_tokens;
-  std::map<const source_item*, std::map<std::size_t, use_context>> declaration_contexts;  // of those tokens
+  std::unordered_map<const source_item*, token_list> declaration_tokens;
+  std::unordered_map<const source_item*, std::map<std::size_t, use_context>> declaration_contexts;  // of those tokens
   const token_list& tokens_of(const source_item& item) const;
   const std::map<std::size_t, use_context>& contexts_of(const source_item& item) const;
   entity_form form_of(const std::string& name) const;

@@ -35,8 +35,8 @@ const attribute_decl* find_attribute(const dtd_model& model, const std::string& 
 }
 
 std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t begin, const std::string& owner,
+                                           const std::map<std::size_t, use_context>& contexts,
                                            const modular_plan& plan) {
-  std::map<std::size_t, use_context> contexts = set_reference_contexts(tokens, begin);
   std::vector<attribute_row> rows;
   enum { name, value, value_group, notation, fallback_default, fixed } state = name;
   std::string attribute, value_text, value_reference, default_text;
@@ -151,7 +151,7 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
     if (plan.model->fold_general_names)
       for (char& c : element)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    std::vector<attribute_row> rows = definition_rows(tokens, begin, element, plan);
+    std::vector<attribute_row> rows = definition_rows(tokens, begin, element, plan.contexts_of(item), plan);
     if (rows.empty()) continue;
     // An attribute list before any line names its element (XML allows several lists, in any
     // order): a line of the outline names it first, which its definition further down makes a use.
@@ -172,6 +172,7 @@ void write_attribute_set(const std::string& name, const modular_plan& plan, modu
   auto owner = plan.set_owners.find(name);
   std::vector<attribute_row> rows;
   if (text != plan.texts.end())
-    rows = definition_rows(text->second, 0, owner == plan.set_owners.end() ? "" : owner->second, plan);
+    rows = definition_rows(text->second, 0, owner == plan.set_owners.end() ? "" : owner->second,
+                           set_reference_contexts(text->second, 0), plan);
   write_rows("%" + name, rows, out);
 }

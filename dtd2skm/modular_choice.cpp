@@ -7,6 +7,7 @@
 // other entities count as the form of those, so the choice runs from the last declaration back.
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -205,14 +206,14 @@ bool same_tokens(const std::vector<const source_token*>& a, const std::vector<co
 
 // Whether a reference of the declaration stands for a text that refers to other entities: only
 // then do the entity's own tokens show more than the declaration's.
-bool shows_more(const token_list& tokens, const std::set<std::string>& referring) {
+bool shows_more(const token_list& tokens, const std::unordered_set<std::string>& referring) {
   for (const source_token& token : tokens)
     if (token.kind == source_token::reference_start && referring.count(token.text)) return true;
   return false;
 }
 
-token_list with_entity_texts(const token_list& tokens, const std::map<std::string, token_list>& texts,
-                             const std::set<std::string>& referring) {
+token_list with_entity_texts(const token_list& tokens, const std::unordered_map<std::string, token_list>& texts,
+                             const std::unordered_set<std::string>& referring) {
   token_list out;
   out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); i++) {
@@ -399,12 +400,12 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     (entity.parameter ? plan.parameter_entities : plan.general_entities)[entity.name] = &entity;
 
   std::vector<std::string> order;  // the parameter text entities, in the order of their declarations
-  std::map<std::string, std::map<use_context, int>> uses;
+  std::unordered_map<std::string, std::map<use_context, int>> uses;
   auto count = [&uses](const token_list& tokens, const std::map<std::size_t, use_context>& contexts) {
     for (const auto& entry : contexts) uses[tokens[entry.first].text][entry.second]++;
   };
-  std::map<std::string, std::string> first_owner;
-  std::set<std::string> referring;  // entities whose texts refer to others
+  std::unordered_map<std::string, std::string> first_owner;
+  std::unordered_set<std::string> referring;  // entities whose texts refer to others
   for (const source_item& item : source.items) {
     switch (item.kind) {
       case source_item::entity: {

@@ -400,6 +400,28 @@ class layout_writer {
   std::map<const layout_node*, bool> pinned_;
 };
 
+// An entity that switches give more than one text, written in place where a declaration uses
+// it: flipping the switch changes the entity's declaration, not those copies.
+void note_switched_texts_in_place(const modular_plan& plan) {
+  std::set<std::string> used;
+  for (const source_item& item : plan.source->items) {
+    if ((item.kind != source_item::element && item.kind != source_item::attlist) || !item.effective) continue;
+    const token_list& tokens = plan.tokens_of(item);
+    const std::map<std::size_t, use_context>& contexts = plan.contexts_of(item);
+    for (std::size_t i = 0; i < tokens.size(); i++) {
+      if (tokens[i].kind != source_token::reference_start) continue;
+      auto found = contexts.find(i);
+      if (found == contexts.end() || !plan.kept_as(tokens[i].text, found->second)) used.insert(tokens[i].text);
+    }
+  }
+  for (const std::string& key : names_declared_again(*plan.source)) {
+    if (key[0] != '%' || !used.count(key.substr(1))) continue;
+    write_note(key, "declared under switches with more than one text and used where the description has no "
+                    "form for it: its text is written in place there, so flipping a switch changes the entity's "
+                    "declaration but not those");
+  }
+}
+
 }  // namespace
 
 void modular_output::begin(section_kind kind) {
@@ -469,6 +491,7 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
     out.line(name + " " + minimization[name]);
   }
   note_undeclared(model);
+  note_switched_texts_in_place(plan);
   for (const std::string& what : model.unsupported) write_note("DTD", what + " are left out");
   return true;
 }

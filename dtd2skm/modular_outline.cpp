@@ -142,13 +142,16 @@ std::vector<std::string> content_lines(const source_item& item, const element_pa
     }
   }
   std::vector<std::string> out;
-  std::map<std::size_t, use_context> contexts;
-  if (!(plan.model->xml && mixed_with_a_name_twice(element))) contexts = plan.contexts_of(item);
-  std::vector<std::string> names;
-  bool pcdata = false;
-  names_of(element.model, names, pcdata);
-  if (plan.model->xml && pcdata && refers_to_other_groups(tokens, begin, end, contexts, plan)) contexts.clear();
-  for (const member_line& line : member_lines(tokens, begin, end, contexts, plan)) {
+  static const std::map<std::size_t, use_context> none;
+  const std::map<std::size_t, use_context>* contexts = &plan.contexts_of(item);
+  if (plan.model->xml) {
+    std::vector<std::string> names;
+    bool pcdata = false;
+    names_of(element.model, names, pcdata);
+    if (mixed_with_a_name_twice(element) || (pcdata && refers_to_other_groups(tokens, begin, end, *contexts, plan)))
+      contexts = &none;
+  }
+  for (const member_line& line : member_lines(tokens, begin, end, *contexts, plan)) {
     out.push_back(line.before + line.text + line.after);
     named.insert(line.text);
   }

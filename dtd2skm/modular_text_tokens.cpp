@@ -114,7 +114,7 @@ std::string upper_of(const std::string& text) {
 }
 
 token_list tokens_of_text(const std::vector<literal_piece>& pieces, bool fold,
-                          const std::map<std::string, token_list>& texts) {
+                          const std::unordered_map<std::string, token_list>& texts) {
   token_list out;
   for (const literal_piece& piece : pieces) {
     if (piece.reference.empty()) {

@@ -128,7 +128,7 @@ TEST(ModularTextTokens, EntityTextsSplitAtBlanksCommentsQuotesAndDelimiters) {
   for (const source_token& token : split)
     seen.push_back(token.kind == source_token::literal ? "'" + utf8_of(token.pieces[0].chars) + "'" : token.text);
   EXPECT_EQ(seen, (std::vector<std::string>{"id", "id", "#IMPLIED", "(", "a", "|", "b", ")", "'x y'", "-(", "c", ")"}));
-  std::map<std::string, token_list> texts = {{"inner", tokens("a | b")}};
+  std::unordered_map<std::string, token_list> texts = {{"inner", tokens("a | b")}};
   token_list nested = tokens_of_text({text("x |"), reference("inner")}, false, texts);
   ASSERT_EQ(nested.size(), 7u);
   EXPECT_EQ(nested[2].kind, source_token::reference_start);
