@@ -117,9 +117,10 @@ struct definition_walker {
       depth = 1;
       return;
     }
-    std::vector<const source_token*> one = {token};
+    one[0] = token;
     state = walk_definitions(one, state);
   }
+  std::vector<const source_token*> one = {nullptr};  // the token walked, without a list made for each
 };
 
 void definition_contexts(const token_list& tokens, std::size_t begin, std::map<std::size_t, use_context>& out) {
@@ -187,13 +188,25 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// Equal but for the case of ASCII letters.
+bool same_letters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i++) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool same_tokens(const std::vector<const source_token*>& a, const std::vector<const source_token*>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); i++) {
     bool literal_a = a[i]->kind == source_token::literal, literal_b = b[i]->kind == source_token::literal;
     if (literal_a != literal_b) return false;
     if (!literal_a) {
-      if (upper_of(a[i]->text) != upper_of(b[i]->text)) return false;
+      if (!same_letters(a[i]->text, b[i]->text)) return false;
       continue;
     }
     std::string text_a, text_b;
@@ -214,20 +227,35 @@ bool shows_more(const token_list& tokens, const std::unordered_set<std::string>&
 
 token_list with_entity_texts(const token_list& tokens, const std::unordered_map<std::string, token_list>& texts,
                              const std::unordered_set<std::string>& referring) {
-  token_list out;
-  out.reserve(tokens.size());
+  // Each text found once: the references it replaces, and the room they take.
+  struct replacement {
+    std::size_t start, close;
+    const token_list* text;
+  };
+  std::vector<replacement> replaced;
+  std::size_t size = tokens.size();
   for (std::size_t i = 0; i < tokens.size(); i++) {
-    out.push_back(tokens[i]);
     if (tokens[i].kind != source_token::reference_start || !referring.count(tokens[i].text)) continue;
     std::size_t close = reference_close(tokens, i);
     auto text = texts.find(tokens[i].text);
     if (text == texts.end() || close >= tokens.size() ||
         !same_tokens(plain_tokens(tokens, i + 1, close), plain_tokens(text->second, 0, text->second.size())))
       continue;
-    out.insert(out.end(), text->second.begin(), text->second.end());
-    out.push_back(tokens[close]);
+    replaced.push_back({i, close, &text->second});
+    size += text->second.size() - (close - i - 1);
     i = close;
   }
+  token_list out;
+  out.reserve(size);
+  std::size_t from = 0;
+  for (const replacement& r : replaced) {
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
+               tokens.begin() + static_cast<std::ptrdiff_t>(r.start + 1));
+    out.insert(out.end(), r.text->begin(), r.text->end());
+    out.push_back(tokens[r.close]);
+    from = r.close + 1;
+  }
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.end());
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "modular.h"
@@ -197,9 +198,14 @@ std::set<std::string> names_declared_again(const dtd_source& source) {
 class layout_writer {
  public:
   layout_writer(const modular_plan& plan, const std::string& root, modular_output& out,
-                std::map<std::string, std::string>& minimization, std::vector<std::string>& order)
-      : plan_(plan), root_(root), out_(out), minimization_(minimization), order_(order),
-        declared_again_(names_declared_again(*plan.source)) {}
+                std::map<std::string, std::string>& minimization, std::vector<std::string>& order,
+                const std::set<std::string>& declared_again)
+      : plan_(plan),
+        root_(root),
+        out_(out),
+        minimization_(minimization),
+        order_(order),
+        declared_again_(declared_again) {}
 
   // `closing_comments`: how many of the comments before the scope's end to write.
   void write_scope(const layout_node& scope) { write_scope(scope, scope.end_comments.size()); }
@@ -221,54 +227,15 @@ class layout_writer {
         if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
       std::sort(present.begin(), present.end());
-      std::vector<place> best = present;
-      std::size_t best_cost = static_cast<std::size_t>(-1);
       section_kind start = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
-      // The markers an order costs from `now`, and where it ends.
       const section_kind kept_begins = kept_section(scope);
-      auto cost_of = [&kept_begins](const std::vector<place>& order, section_kind& now) {
-        std::size_t cost = 0;
-        for (place kind : order) {
-          section_kind section = kind == place::kept ? kept_begins : section_of(kind);
-          if (section != now) cost++;
-          now = section;
-        }
-        return cost;
-      };
-      auto allowed = [](const std::vector<place>& order) {
-        auto elements = std::find(order.begin(), order.end(), place::elements);
-        auto lists = std::find(order.begin(), order.end(), place::lists);
-        auto kept = std::find(order.begin(), order.end(), place::kept);
-        if (lists != order.end() && ((elements != order.end() && lists < elements) || (kept != order.end() && lists < kept)))
-          return false;
-        return !(elements != order.end() && kept != order.end() && kept < elements);
-      };
-      std::vector<std::vector<place>> orders;
-      do {
-        if (allowed(present)) orders.push_back(present);
-      } while (std::next_permutation(present.begin(), present.end()));
-      // Ties go to the order after which a scope like this one (the next module, most often)
-      // costs least: what an order costs from each section, taken once.
-      const section_kind sections[] = {section_kind::elements, section_kind::groups, section_kind::attributes,
-                                       section_kind::entities, section_kind::minimization, section_kind::declarations};
-      std::map<section_kind, std::size_t> cheapest_from;
-      for (section_kind from : sections) {
-        std::size_t least = static_cast<std::size_t>(-1);
-        for (const std::vector<place>& order : orders) {
-          section_kind now = from;
-          least = std::min(least, cost_of(order, now));
-        }
-        cheapest_from[from] = least;
-      }
-      for (const std::vector<place>& order : orders) {
-        section_kind now = start;
-        std::size_t cost = cost_of(order, now) * 16 + cheapest_from[now];
-        if (cost < best_cost) {
-          best_cost = cost;
-          best = order;
-        }
-      }
-      for (place kind : best)
+      // Scopes alike (the same groups, from the same section) take the same order: it is found
+      // once for each.
+      order_key key{present, kept_begins, start};
+      auto known = best_orders_.find(key);
+      if (known == best_orders_.end())
+        known = best_orders_.emplace(key, best_order(present, kept_begins, start)).first;
+      for (place kind : known->second)
         for (std::size_t i = 0; i < scope.children.size(); i++)
           if (places[i] == kind) write_node(scope.children[i]);
     }
@@ -277,6 +244,66 @@ class layout_writer {
   }
 
  private:
+  // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
+  // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
+  enum class place { entities, sets, elements, lists, declarations, kept };
+
+  // The groups of a scope, sorted; the section its kept children begin in; the section the
+  // description is in.
+  using order_key = std::tuple<std::vector<place>, section_kind, section_kind>;
+
+  static std::vector<place> best_order(std::vector<place> present, section_kind kept_begins,
+                                       section_kind start) {
+    std::vector<place> best = present;
+    std::size_t best_cost = static_cast<std::size_t>(-1);
+    // The markers an order costs from `now`, and where it ends.
+    auto cost_of = [&kept_begins](const std::vector<place>& order, section_kind& now) {
+      std::size_t cost = 0;
+      for (place kind : order) {
+        section_kind section = kind == place::kept ? kept_begins : section_of(kind);
+        if (section != now) cost++;
+        now = section;
+      }
+      return cost;
+    };
+    auto allowed = [](const std::vector<place>& order) {
+      auto elements = std::find(order.begin(), order.end(), place::elements);
+      auto lists = std::find(order.begin(), order.end(), place::lists);
+      auto kept = std::find(order.begin(), order.end(), place::kept);
+      if (lists != order.end() &&
+          ((elements != order.end() && lists < elements) || (kept != order.end() && lists < kept)))
+        return false;
+      return !(elements != order.end() && kept != order.end() && kept < elements);
+    };
+    std::vector<std::vector<place>> orders;
+    do {
+      if (allowed(present)) orders.push_back(present);
+    } while (std::next_permutation(present.begin(), present.end()));
+    // Ties go to the order after which a scope like this one (the next module, most often)
+    // costs least: what an order costs from each section, taken once.
+    const section_kind sections[] = {section_kind::elements,     section_kind::groups,
+                                     section_kind::attributes,   section_kind::entities,
+                                     section_kind::minimization, section_kind::declarations};
+    std::map<section_kind, std::size_t> cheapest_from;
+    for (section_kind from : sections) {
+      std::size_t least = static_cast<std::size_t>(-1);
+      for (const std::vector<place>& order : orders) {
+        section_kind now = from;
+        least = std::min(least, cost_of(order, now));
+      }
+      cheapest_from[from] = least;
+    }
+    for (const std::vector<place>& order : orders) {
+      section_kind now = start;
+      std::size_t cost = cost_of(order, now) * 16 + cheapest_from[now];
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = order;
+      }
+    }
+    return best;
+  }
+
   bool pinned(const layout_node& node) {
     auto found = pinned_.find(&node);
     if (found != pinned_.end()) return found->second;
@@ -291,10 +318,6 @@ class layout_writer {
     pinned_[&node] = result;
     return result;
   }
-
-  // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
-  // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
-  enum class place { entities, sets, elements, lists, declarations, kept };
 
   place group_of(const layout_node& node) { return pinned(node) ? place::kept : place_of(node); }
 
@@ -396,13 +419,14 @@ class layout_writer {
   modular_output& out_;
   std::map<std::string, std::string>& minimization_;
   std::vector<std::string>& order_;
-  std::set<std::string> declared_again_;
+  const std::set<std::string>& declared_again_;
   std::map<const layout_node*, bool> pinned_;
+  std::map<order_key, std::vector<place>> best_orders_;
 };
 
 // An entity that switches give more than one text, written in place where a declaration uses
 // it: flipping the switch changes the entity's declaration, not those copies.
-void note_switched_texts_in_place(const modular_plan& plan) {
+void note_switched_texts_in_place(const modular_plan& plan, const std::set<std::string>& declared_again) {
   std::set<std::string> used;
   for (const source_item& item : plan.source->items) {
     if ((item.kind != source_item::element && item.kind != source_item::attlist) || !item.effective) continue;
@@ -414,7 +438,7 @@ void note_switched_texts_in_place(const modular_plan& plan) {
       if (found == contexts.end() || !plan.kept_as(tokens[i].text, found->second)) used.insert(tokens[i].text);
     }
   }
-  for (const std::string& key : names_declared_again(*plan.source)) {
+  for (const std::string& key : declared_again) {
     if (key[0] != '%' || !used.count(key.substr(1))) continue;
     write_note(key, "declared under switches with more than one text and used where the description has no "
                     "form for it: its text is written in place there, so flipping a switch changes the entity's "
@@ -477,7 +501,8 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
   for (auto section = root_sections.rbegin(); section != root_sections.rend(); ++section)
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 
-  layout_writer writer(plan, root, out, minimization, order);
+  const std::set<std::string> declared_again = names_declared_again(source);
+  layout_writer writer(plan, root, out, minimization, order, declared_again);
   writer.write_scope(build_tree(source));
   out.flush_comments();
 
@@ -491,7 +516,7 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
     out.line(name + " " + minimization[name]);
   }
   note_undeclared(model);
-  note_switched_texts_in_place(plan);
+  note_switched_texts_in_place(plan, declared_again);
   for (const std::string& what : model.unsupported) write_note("DTD", what + " are left out");
   return true;
 }

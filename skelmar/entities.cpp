@@ -102,36 +102,40 @@ void report_duplicate(const std::string& name) {
            declaration_source);
 }
 
-void load_entity0() {
-  std::string name;
-  std::string text;
-  std::int32_t type = 0;
-  if (!read_declaration(name, text, type)) return;
-  if (names_group_or_set(name) && (!has_switches() || declared_again(name, declaration_source))) {
-    report_duplicate(name);
-    return;
-  }
-  entity0 = entityn = create_entity(name, text, type);
-  index_entity(entity0);
-}
-
-}  // namespace
-
-void load_entity() {
+// Links the declaration just read (at declaration_source), unless an earlier one of the name
+// under the same switches makes it a duplicate.
+void enter_entity(const std::string& name, const std::string& text, std::int32_t type) {
   if (!entity0) {
-    load_entity0();
+    if (names_group_or_set(name) && (!has_switches() || declared_again(name, declaration_source))) {
+      report_duplicate(name);
+      return;
+    }
+    entity0 = entityn = create_entity(name, text, type);
+    index_entity(entity0);
     return;
   }
-  std::string name;
-  std::string text;
-  std::int32_t type = 0;
-  if (!read_declaration(name, text, type)) return;
   const bool earlier = lookup_entity(name) || names_group_or_set(name);
   if (!earlier || (has_switches() && !declared_again(name, declaration_source))) {
     link_entity(create_entity(name, text, type));
     return;
   }
   report_duplicate(name);
+}
+
+}  // namespace
+
+void load_entity() {
+  std::string name;
+  std::string text;
+  std::int32_t type = 0;
+  if (!read_declaration(name, text, type)) return;
+  enter_entity(name, text, type);
+}
+
+void declare_entity_at(const std::string& name, const std::string& text, std::size_t source, std::size_t text_at) {
+  declaration_source = source;
+  text_source = text_at;
+  enter_entity(name, text, parameter_entity);
 }
 
 // The offsets of the entity lines that declare name, in their order: more than one only where

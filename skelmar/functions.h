@@ -119,6 +119,9 @@ void reset_attributes();
 // ---- entity declarations (entities.cpp) -------------------------------------------------------
 
 void load_entity();
+// Declares the parameter entity name with the quoted text as an entity line would whose name
+// stands at source and whose text opens at text_at (the switch line <IF %name "INCLUDE">).
+void declare_entity_at(const std::string& name, const std::string& text, std::size_t source, std::size_t text_at);
 // The offsets of the entity lines that declare name, in their order: more than one only where
 // switches set them apart.
 std::vector<std::size_t> entity_sources(std::string_view name);

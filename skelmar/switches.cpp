@@ -62,6 +62,17 @@ named_word word_after(std::string_view line, std::size_t from) {
   return word;
 }
 
+// <IF %name "INCLUDE">: a quoted text after the name declares the switch, as the entity line
+// %name "INCLUDE" standing right before the <IF> line would (outside the block it opens).
+void declare_switch(const named_word& word) {
+  std::size_t at = word.column - 1 + word.text.size();
+  while (at < in_buff.size() && in_buff[at] == ' ') ++at;
+  if (at >= in_buff.size() || (in_buff[at] != '"' && in_buff[at] != '\'')) return;
+  const std::size_t close = in_buff.find(in_buff[at], at + 1);
+  if (close == std::string::npos) return;
+  declare_entity_at(word.name, in_buff.substr(at, close - at + 1), line_source + word.column - 1, line_source + at);
+}
+
 switch_path innermost() { return open_blocks.empty() ? no_switches : open_blocks.back().path; }
 
 void note_change() {
@@ -80,6 +91,7 @@ void open_block() {
                           "no switch");
     open_blocks.push_back(open_block_entry{innermost(), false});
   } else {
+    declare_switch(word);
     if (blocks.empty()) blocks.push_back(switch_block{"", no_switches, 0, 0});
     blocks.push_back(switch_block{word.name, innermost(), line_source, current_line_number()});
     open_blocks.push_back(open_block_entry{static_cast<switch_path>(blocks.size() - 1), true});
