@@ -21,7 +21,8 @@
 #               (switches aside), >= 90 % declared in the regenerated DTD and >= 90 % of their
 #               references kept (modular_facts uses, which says what a reference counts)
 #   switches    every switch of the original is a line `%NAME "INCLUDE"` or `%NAME "IGNORE"` of
-#               the description with the keyword in effect, and flipping a few of them (the first
+#               the description with the keyword in effect (or an <IF> line that declares it,
+#               `<IF %NAME "INCLUDE">`), and flipping a few of them (the first
 #               two IGNORE switches, the first switch named *.module, *.element and *.attlist) in
 #               the description and in the original gives the same expanded element,
 #               attribute-list and entity declarations and the same errors from onsgmls (with
@@ -117,6 +118,28 @@ differences() {
   [ ! -s "$3" ]
 }
 
+# The lines of a description that declare a switch: an entity line `%NAME "KEYWORD"` and an
+# <IF> line that declares the switch it opens, `<IF %NAME "KEYWORD">` (quotes double or single).
+# switch_lines prints "NAME KEYWORD FORM" for each, FORM "entity" or "if".
+switch_program='
+  function switch_keyword(text) {
+    if (text ~ /^"(INCLUDE|IGNORE)"$/ || text ~ /^\047(INCLUDE|IGNORE)\047$/) return substr(text, 2, length(text) - 2)
+    return ""
+  }
+  function parse(line) {
+    form = ""
+    if (line ~ /^%[^ ]+ [^ ]+$/) { split(line, w, " "); name = substr(w[1], 2); form = "entity" }
+    else if (line ~ /^<IF %[^ ]+ [^ ]+>$/) { split(substr(line, 5, length(line) - 5), w, " "); name = substr(w[1], 2); form = "if" }
+    else return 0
+    sub(/;$/, "", name)
+    quoted = w[2]
+    word = switch_keyword(quoted)
+    return word != ""
+  }'
+switch_lines() {
+  awk "$switch_program"' parse($0) { print name, word, form }' "$1"
+}
+
 # flip NAME KEYWORD: the switch NAME, whose keyword in effect is KEYWORD, takes the other one in
 # the description (its first line `%NAME "KEYWORD"`) and in the original (declared first, in the
 # internal subset of a made-up prolog; for XML in a DTD file that declares it and then reads the
@@ -129,8 +152,11 @@ flip() {
   [ "$keyword" = INCLUDE ] && other=IGNORE
   dir=$work/flip-$switch
   rm -rf "$dir" && mkdir "$dir" || return 1
-  awk -v line="%$switch \"$keyword\"" -v new="%$switch \"$other\"" \
-    '!done && $0 == line { print new; done = 1; next } { print }' "$work/d.skm" >"$dir/d.skm"
+  awk -v flipped="$switch" -v keyword="$keyword" -v other="$other" "$switch_program"'
+    !done && parse($0) && name == flipped && word == keyword {
+      i = index($0, quoted); print substr($0, 1, i) other substr($0, i + length(quoted) - 1); done = 1; next
+    }
+    { print }' "$work/d.skm" >"$dir/d.skm"
   skelmar_alone "$dir" >"$dir/skelmar.fail" || { echo "$switch $other: skelmar failed: $(head -1 "$dir/skelmar.fail")"; return 1; }
   if [ "$kind" = sgml ]; then
     original=$dir/original.sgm
@@ -251,15 +277,15 @@ entities)
 switches | all_switches)
   # shellcheck disable=SC2086 # --xml or nothing
   "$facts" $xml_flag switches "$work/prolog.$kind" >"$work/switches" || fail "modular_facts cannot read the original"
-  missing=0
-  while read -r switch keyword; do
-    grep -q -x -F "%$switch \"$keyword\"" "$work/d.skm" && continue
-    missing=$((missing + 1))
-    [ $missing -le 10 ] && echo "no line %$switch \"$keyword\""
-  done <"$work/switches"
+  switch_lines "$work/d.skm" >"$work/switch-lines"
+  awk '{ print $1, $2 }' "$work/switch-lines" | sort -u >"$work/declared-switches"
+  sort -u "$work/switches" | comm -23 - "$work/declared-switches" >"$work/missing-switches"
+  missing=$(wc -l <"$work/missing-switches")
+  sed 's/^\([^ ]*\) \(.*\)$/no line %\1 "\2"/' "$work/missing-switches" | head -n 10
   count=$(wc -l <"$work/switches")
-  echo "$row: $count switches, $missing without their line in the description"
-  [ $missing = 0 ] || fail "switches without their line"
+  echo "$row: $count switches, $missing without their line in the description; $(grep -c ' entity$' \
+    "$work/switch-lines") entity lines and $(grep -c ' if$' "$work/switch-lines") <IF> lines declare switches"
+  [ "$missing" = 0 ] || fail "switches without their line"
   if [ "$kind" = sgml ]; then base=$work/prolog.sgml; else base=$(cat "$work/original-path"); fi
   differences "$base" "$regenerated" "$work/base.differences"
   if [ "$measure" = switches ]; then
