@@ -274,7 +274,7 @@ void load_element_line(element_node*& tail) {
     element_index.replace(record, hash);
     return;
   }
-  if (!quiet && !names_group_line(name))  // a group is referred to as often as it is used
+  if (!quiet && !names_group_line(name) && !reading_one_line_group())  // a group is referred to as often as it is used
     report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
            name);
 }

@@ -64,11 +64,13 @@ void load_group_head() {
     if (!quiet)
       report(duplicate_entity, stderr, "Duplicate entity detected! Using first definition of " + name + "\n", name,
              head->source);
-    return;  // its members are element lines still; the group declares nothing
+  } else {
+    note_group_or_set(name, head->source);
+    groups_by_name.emplace(name, head);
+    declared_heads.push_back(head);
   }
-  note_group_or_set(name, head->source);
-  groups_by_name.emplace(name, head);
-  declared_heads.push_back(head);
+  // Its members are element lines still where the group declares nothing.
+  if (!head->inclusion.empty()) load_one_line_members(head, groupn);
 }
 
 }  // namespace
@@ -181,6 +183,7 @@ std::vector<const element_node*> tree_tops() {
 bool has_groups() { return group0 != nullptr; }
 
 void reset_groups() {
+  reset_one_line_groups();
   group0 = groupn = nullptr;
   outline_run = false;
   groups_by_name.clear();

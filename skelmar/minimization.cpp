@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "diagnostics.h"
@@ -162,6 +163,18 @@ void resolve_minimization() {
 
 unsigned long first_minimization_line() {
   return minimization_lines.empty() ? 0 : minimization_lines.front().line;
+}
+
+std::vector<unsigned long> minimization_line_numbers() {
+  std::vector<unsigned long> lines;
+  for (const minimization_line& each : minimization_lines) lines.push_back(each.line);
+  return lines;
+}
+
+std::vector<std::pair<unsigned long, const std::string*>> given_minimizations() {
+  std::vector<std::pair<unsigned long, const std::string*>> given;
+  for (const auto& [element, field] : element_fields) given.emplace_back(field.line, field.field);
+  return given;
 }
 
 const std::string* lookup_minimization(const element_node* element) {

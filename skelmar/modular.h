@@ -139,6 +139,15 @@ std::string describe_group_line(const element_node* element, unsigned long (*lin
 std::vector<const element_node*> tree_tops();
 void reset_groups();
 
+// ---- groups on one line (one_line_groups.cpp) ------------------------------------------------
+
+// The head in in_buff, "%name TEXT" with no member lines below it: the pieces of TEXT become its
+// members, linked after tail; reading warnings for a piece that holds no name.
+void load_one_line_members(element_node* head, element_node*& tail);
+bool reading_one_line_group();  // while those members are made: a name repeated is a use
+bool is_one_line_member(const element_node* element);  // a member made from a head's line
+void reset_one_line_groups();
+
 // ---- shared attribute sets (attribute_sets.cpp) -----------------------------------------------
 
 // A line in the first column of <ATTRIBUTES>, which came when records attribute records were made.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct element_node;
@@ -23,6 +24,12 @@ void resolve_minimization();
 
 // The physical line of the section's first line; 0 when the section holds none.
 unsigned long first_minimization_line();
+
+// The physical lines of the section's lines, in their order.
+std::vector<unsigned long> minimization_line_numbers();
+// The fields that lines of the section gave, each with the line that gave it (the last one of an
+// element named twice); in no order.
+std::vector<std::pair<unsigned long, const std::string*>> given_minimizations();
 
 // The minimization field of the element's declaration given by the section, or null.
 const std::string* lookup_minimization(const element_node* element);

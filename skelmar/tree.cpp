@@ -36,7 +36,7 @@ std::string content_of(const element_node* element) {
 std::string line_marks(const element_node* element, const element_node* parent) {
   std::string marks;
   const std::size_t blanks = element->source - line_start_at(element->source);
-  if (blanks % 2 == 1) marks += "  [odd indentation: " + std::to_string(blanks) + " blanks]";
+  if (blanks % 2 == 1 && !is_one_line_member(element)) marks += "  [odd indentation: " + std::to_string(blanks) + " blanks]";
   if (parent && element->level > parent->level + 1) marks += "  [skips a level: in no model]";
   const element_node* first = lookup_element(element->name);
   if (element->kind == child_only_element && first && first != element && element->next &&

@@ -61,7 +61,7 @@ void warn_element_lines(std::vector<finding>& out) {
     warn_element_line(out, element, line, bytes, starts);
   line = 0;
   for (const element_node* element = group0; element; element = element->next)
-    warn_element_line(out, element, line, bytes, starts);
+    if (!is_one_line_member(element)) warn_element_line(out, element, line, bytes, starts);
 }
 
 // Marker lines that are none of the markers, and entity texts that ran over a marker line.

@@ -30,6 +30,7 @@ void write_element_declaration(const element_node* element) {
   const std::string& name = declared_element_name(element->name);
   start_element_declaration(declaration, name, name_source(element), mark_place::keyword);
   put_piece(declaration, " ");
+  if (const std::string kept = xml_minimization_reference(element); !kept.empty()) put_piece(declaration, kept + " ");
   write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
   create_content_model(element, model);
   const xml_content content = convert_element_content(name, declared_content(model), xml_model_names);

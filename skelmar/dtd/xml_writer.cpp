@@ -50,11 +50,6 @@ void write_xml_header() {
   write_head_comments(fd_out);
 }
 
-void warn_about_minimization() {
-  const unsigned long line = first_minimization_line();
-  if (line) warn_xml_line(line, 1, "XML has no tag minimization: the <MINIMIZATION> section is ignored");
-}
-
 void prepare_xml_names() {
   xml_model_names.element = element_xml_name;
   xml_model_names.reference = resolve_reference;
@@ -65,8 +60,8 @@ void prepare_xml_names() {
 }  // namespace
 
 void write_xml_dtd() {
-  warn_about_minimization();
   prepare_xml_names();
+  warn_about_xml_minimization();
   set_comment_rewrite(xml_comment_line);
   if (has_comments()) attach_comments(xml_declaring_sources());
   write_xml_header();

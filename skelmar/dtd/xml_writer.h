@@ -94,6 +94,14 @@ std::vector<std::size_t> xml_declaring_sources();
 extern marked_sections xml_sections;  // the marked sections open in the part being written
 void reset_xml_modular();
 
+// ---- minimization (xml_minimization.cpp) -----------------------------------------------------
+
+// The reference "%name;" that a minimization line keeps in the element's declaration, where the
+// entity it names has an empty text; else empty.
+std::string xml_minimization_reference(const element_node* element);
+// One warning for the lines of <MINIMIZATION> that the XML DTD leaves out, at the first of them.
+void warn_about_xml_minimization();
+
 // ---- comments (xml_comments.cpp) --------------------------------------------------------------
 
 // A comment line of the description as the XML DTD writes it: with a blank between two hyphens
