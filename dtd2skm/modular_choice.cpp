@@ -164,7 +164,7 @@ bool fits(entity_form form, const std::vector<const source_token*>& plain, bool 
       if (xml && has_notation_value(plain)) return false;
       return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
-    case entity_form::minimization: return is_minimization(plain);
+    case entity_form::minimization: return xml ? plain.empty() : is_minimization(plain);
     case entity_form::exceptions: return !xml && is_exception_groups(plain);
     default: return false;
   }
@@ -381,6 +381,12 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
     for (const auto& entry : content) out[entry.first] = entry.second;
   }
+  // XML has no minimization, but a DTD written for both declares its entity empty for XML: a
+  // reference to an empty text between the name and the model stands where one would.
+  if (xml)
+    for (std::size_t i = parts.name_end; i < tokens.size() && part_index(i) == part_index(parts.content_begin); i++)
+      if (tokens[i].kind == source_token::reference_start && plain_tokens(tokens, i + 1, reference_close(tokens, i)).empty())
+        out[i] = use_context::minimization;
   // An exception group takes a group of names too: "-(%name;)".
   for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
     if (tokens[i].kind != source_token::reference_start) continue;

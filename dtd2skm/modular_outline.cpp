@@ -169,7 +169,9 @@ std::vector<member_line> member_lines(const token_list& tokens, std::size_t begi
     const source_token& token = tokens[i];
     if (token.kind == source_token::reference_start) {
       auto found = contexts.find(i);
-      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+      // (A minimization is no member: XML's empty one stands at the model's start.)
+      if (found != contexts.end() && found->second != use_context::minimization &&
+          plan.kept_as(token.text, found->second)) {
         lines.push_back(member_line{before, "%" + token.text, ""});
         before.clear();
         i = reference_close(tokens, i);
@@ -212,7 +214,14 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     out.named.insert(name);
     for (const std::string& line : content_lines(item, parts, element, plan, out.named)) out.line("  " + line);
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
-    if (model.xml) continue;
+    if (model.xml) {
+      // Only an empty minimization entity's reference, which skelmar --xml keeps.
+      if (!kept_minimization.empty()) {
+        minimization[name] = kept_minimization;
+        order.push_back(name);
+      }
+      continue;
+    }
     if (!element.omit_given) write_note(name, "declared without minimization; written as - -");
     if (!kept_minimization.empty()) minimization[name] = kept_minimization;
     else minimization[name] = std::string(element.omit_start ? "O" : "-") + (element.omit_end ? " O" : " -");
