@@ -27,3 +27,7 @@ bool defines_away(const element_node* first, std::int16_t level) {
   if (level != 0 || first->kind != ordinary_element || has_children(first)) return false;
   return next_line_deeper();
 }
+
+bool defines_away_by_reference(const element_node* first, std::int16_t level) {
+  return level == 0 && first->kind == ordinary_element && !has_children(first) && !model_reference(first);
+}

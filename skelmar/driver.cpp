@@ -340,6 +340,7 @@ void reset_skelmar() {
   reset_switch_states();
   reset_comments();
   reset_groups();
+  reset_model_references();
   reset_attribute_sets();
   reset_entity_names();
   reset_line_loop();

@@ -230,6 +230,7 @@ void load_element0() {
   std::int16_t level = 0;
   std::size_t at = calc_level(level);
   element0 = elementn = create_element(std::string_view(in_buff).substr(at), level);
+  if (!element0->inclusion.empty() && element0->inclusion[0] == '%') take_model_reference(element0);
   index_element(element0, hash_of_name(element0->name));
 }
 
@@ -262,13 +263,16 @@ void load_element_line(element_node*& tail) {
   if (!first) {
     element_node* record = create_element(text, level);
     if (validate_lookup_table(content_model_table, text)) record->kind = child_only_element;
+    if (!record->inclusion.empty() && record->inclusion[0] == '%') take_model_reference(record);
     link_element(record, hash, tail);
     return;
   }
   element_node* record = create_element(text, level);
   record->kind = child_only_element;
   link_element(record, hash, tail);
-  if (first != element0 && defines_away(first, level)) {  // the element's model, given here
+  const bool by_reference =
+      !record->inclusion.empty() && record->inclusion[0] == '%' && take_model_reference(record);
+  if (first != element0 && (by_reference ? defines_away_by_reference(first, level) : defines_away(first, level))) {
     first->kind = child_only_element;
     record->kind = ordinary_element;
     element_index.replace(record, hash);

@@ -106,6 +106,15 @@ bool stops_run(diagnostic_kind kind) {
 
 std::vector<finding>* taken = nullptr;  // where the diagnostics go
 
+// Attributes of a name that no line has declared yet: a finding only when no line further down
+// declares it either, as the outline may define an element below its attribute list.
+struct pending_finding {
+  std::string element;
+  std::size_t place;
+  std::string text;
+};
+std::vector<pending_finding> pending;
+
 void catch_run_diagnostic(diagnostic_kind kind, std::string_view subject, std::size_t source) {
   std::vector<finding>& findings = *taken;
   if (kind == located_warning) {  // its text and its place are given
@@ -123,12 +132,24 @@ void catch_run_diagnostic(diagnostic_kind kind, std::string_view subject, std::s
     return;
   }
   if (source == no_source) source = line_source;
+  if (kind == attribute_element_unknown) {
+    pending.push_back(pending_finding{std::string(subject), place_of(subject, source), text});
+    return;
+  }
   add_finding(findings, level, place_of(kind == run_stopped ? std::string_view() : subject, source), text);
 }
 
 }  // namespace
 
+void add_pending_findings() {
+  if (taken)
+    for (const pending_finding& each : pending)
+      if (!lookup_element(each.element)) add_finding(*taken, finding_warning, each.place, each.text);
+  pending.clear();
+}
+
 void take_diagnostics_as_findings(std::vector<finding>* findings) {
+  add_pending_findings();  // the run's diagnostics are all in
   taken = findings;
   catch_diagnostic = findings ? catch_run_diagnostic : nullptr;
 }

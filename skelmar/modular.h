@@ -199,6 +199,18 @@ void reset_attribute_sets();
 // A level-0 line of the outline that names first (the first line of its name) defines the element
 // when first had no children and the line has some.
 bool defines_away(const element_node* first, std::int16_t level);
+// The same for a level-0 line whose model is a reference (model_references.cpp): it has no children.
+bool defines_away_by_reference(const element_node* first, std::int16_t level);
+
+// ---- a model given whole by a reference (model_references.cpp) --------------------------------
+
+// The record just made, of a line without children whose text after the marks begins "%name":
+// the reference is the element's whole model, and is taken out of its exceptions. True when so.
+bool take_model_reference(element_node* record);
+bool has_model_references();
+const std::string* model_reference(const element_node* element);  // "%name;", or null
+std::size_t model_reference_source(const element_node* element);  // of "%name" on its line
+void reset_model_references();
 
 // ---- the entity part (dtd/parameter_entities.cpp) ---------------------------------------------
 

@@ -85,6 +85,9 @@ bool has_error(const std::vector<finding>& findings);
 // being printed (located_diagnostics.cpp); null: printed again. A diagnostic that stops the run
 // is an error, any other a warning.
 void take_diagnostics_as_findings(std::vector<finding>* findings);
+// The findings that wait for the whole description (attributes of a name no line has declared
+// yet, which a line further down may declare), added now; taking the diagnostics elsewhere does it too.
+void add_pending_findings();
 
 void reset_places();
 

@@ -31,6 +31,7 @@ int run_check(output_checker check_output) {
   } catch (const run_end&) {  // its finding is made
     whole = false;
   }
+  add_pending_findings();
   if (whole) add_description_warnings(findings);
   if (whole) add_lost_line_findings(findings);
   if (whole && check_output) check_output(findings);

@@ -118,6 +118,7 @@ void wrap_content(const std::string& model) {
 
 const char* keyword_content(const std::string& model) {
   if (model == leaf_model) return leaf_model.c_str();
+  if (!model.empty() && model[0] == '%') return model.c_str();  // a model given whole by a reference
   for (const keyword_model& keyword : keyword_models)
     if (model == keyword.model) return keyword.content;
   return nullptr;
@@ -128,6 +129,12 @@ const char* keyword_content(const std::string& model) {
 void create_content_model(const element_node* element, std::string& model) {
   const element_node* next = element->next;
   children.clear();
+  if (has_model_references())
+    if (const std::string* reference = model_reference(element)) {
+      model_sources.clear();
+      model = *reference;
+      return;
+    }
   if (!next || (next->level <= element->level && element->kind != child_only_element)) {
     model_sources.clear();
     model = leaf_model;
@@ -193,7 +200,10 @@ void build_element_rec(element_node* element) {
   create_content_model(element, model);
   const char* keyword = keyword_content(model);
   if (keyword) {
-    if (element->next && model != leaf_model) mark_source(declaration, element->next->source);
+    if (model[0] == '%')
+      mark_source(declaration, model_reference_source(element));
+    else if (element->next && model != leaf_model)
+      mark_source(declaration, element->next->source);
     put_piece(declaration, keyword);
   } else {
     wrap_content(model);

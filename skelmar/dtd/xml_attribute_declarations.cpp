@@ -33,23 +33,6 @@ attribute_places place_attribute(const attribute_node* attribute) {
   return places;
 }
 
-// The description's attribute line splits at blanks, so that "NOTATION (gif|png) gif" comes as
-// the declared value NOTATION and the default "(gif|png) gif": the group goes back to the
-// declared value, and the default's place moves past it.
-void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place) {
-  std::string upper = declared;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const std::size_t open = default_value.find_first_not_of(' ');
-  if (upper != "NOTATION" || open == std::string::npos || default_value[open] != '(') return;
-  const std::size_t close = default_value.find(')', open);
-  if (close == std::string::npos) return;
-  declared += " " + default_value.substr(open, close + 1 - open);
-  const std::size_t rest = std::min(default_value.find_first_not_of(' ', close + 1), default_value.size());
-  default_value = default_value.substr(rest);
-  default_place += rest;
-}
-
 struct set_attribute {  // an attribute that a set gives, its own sets read in
   const attribute_node* row;
   std::string name;  // its XML name
@@ -230,6 +213,23 @@ void write_attribute(attribute_writer& writer, const attribute_node* attribute) 
 }
 
 }  // namespace
+
+// The description's attribute line splits at blanks, so that "NOTATION (gif|png) gif" comes as
+// the declared value NOTATION and the default "(gif|png) gif": the group goes back to the
+// declared value, and the default's place moves past it.
+void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place) {
+  std::string upper = declared;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::size_t open = default_value.find_first_not_of(' ');
+  if (upper != "NOTATION" || open == std::string::npos || default_value[open] != '(') return;
+  const std::size_t close = default_value.find(')', open);
+  if (close == std::string::npos) return;
+  declared += " " + default_value.substr(open, close + 1 - open);
+  const std::size_t rest = std::min(default_value.find_first_not_of(' ', close + 1), default_value.size());
+  default_value = default_value.substr(rest);
+  default_place += rest;
+}
 
 void write_xml_attributes() {
   write_attributes_banner(fd_out);

@@ -33,12 +33,17 @@ void write_element_declaration(const element_node* element) {
   if (const std::string kept = xml_minimization_reference(element); !kept.empty()) put_piece(declaration, kept + " ");
   write_declaration(declaration, fd_out);  // a model that ends the run leaves this line written
   create_content_model(element, model);
-  const xml_content content = convert_element_content(name, declared_content(model), xml_model_names);
+  xml_declared_model given;
+  if (has_model_references() && model_reference(element))
+    given = xml_model_reference_content(name, model);
+  else
+    given.content = convert_element_content(name, declared_content(model), xml_model_names);
+  const xml_content& content = given.content;
   add_model_warnings(content, model_children(), element);
   warn_about_exceptions(element);
   if (xml_watcher) xml_watcher->element(element, name, content.text);
   start_content_model(declaration, xml_model_rule);
-  put_piece(declaration, content.text);
+  put_piece(declaration, given.declared.empty() ? content.text : given.declared);
   end_wrap(declaration);
   put_piece(declaration, " >\n");
   write_declaration(declaration, fd_out);

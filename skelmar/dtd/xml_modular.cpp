@@ -52,6 +52,18 @@ bool refers_to_hook(const std::string& entity) {
   return entry->attribute_set;
 }
 
+// A hook left out of the text that a group is read as leaves its marks to the text before it, so
+// that "a %hook;|b" is read "a|b": its connector where the text ends without one, its close
+// parentheses and occurrence indicators.
+void keep_hook_marks(std::string& text, const std::string& cm) {
+  std::size_t parens = cm.find_first_not_of('(');
+  if (parens == std::string::npos) parens = cm.size();
+  std::string marks = cm.substr(parens);
+  if (!marks.empty() && if_connector(marks[0]) && (text.empty() || if_connector(text.back()))) marks.erase(0, 1);
+  text.append(cm, 0, parens);
+  text += marks;
+}
+
 // The text of a group with its members' XML names; without the references to hooks, for the
 // model that the group is read as.
 std::string xml_group_text(const element_node* head, bool hooks) {
@@ -61,7 +73,10 @@ std::string xml_group_text(const element_node* head, bool hooks) {
     std::string name;
     if (member->name[0] == '%') {
       const std::string entity = entity_name_of(member->name);
-      if (!hooks && refers_to_hook(entity)) continue;
+      if (!hooks && refers_to_hook(entity)) {
+        keep_hook_marks(text, member->cm);
+        continue;
+      }
       name = xml_reference(entity);
     } else if (member->name[0] == '#' || member->kind == child_only_element) {
       const std::string given = element_xml_name(member->name);
@@ -78,6 +93,12 @@ std::string xml_group_text(const element_node* head, bool hooks) {
   }
   return text;
 }
+
+}  // namespace
+
+std::string xml_group_model_text(const element_node* head) { return xml_group_text(head, false); }
+
+namespace {
 
 std::size_t source_of_entry(const parameter_entity_entry& entry) {
   if (entry.group) return entry.group->source;
@@ -126,11 +147,13 @@ std::string xml_set_text(const attribute_set& set, std::vector<source_mark>& mar
     }
     const std::string name = give_xml_name(row->attr_name, name_place);
     const std::size_t value_place = find_value_on_line(row, name_place - row->source + row->attr_name.size());
-    xml_value value = row->decl_value[0] == '%' ? xml_declared_reference(row->decl_value) : xml_declared_value(row->decl_value);
-    if (!value.finding.empty()) warn_xml(value_place, value.finding);
-    const std::size_t default_place =
+    std::string declared = row->decl_value, default_text = row->default_value;
+    std::size_t default_place =
         find_on_line(row->source, row->default_value, value_place - row->source + row->decl_value.size());
-    const xml_value default_value = xml_default_value(row->default_value, value.text, is_default_entity);
+    join_notation_group(declared, default_text, default_place);  // NOTATION (gif) as XML has it
+    xml_value value = declared[0] == '%' ? xml_declared_reference(declared) : xml_declared_value(declared);
+    if (!value.finding.empty()) warn_xml(value_place, value.finding);
+    const xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
     if (!default_value.finding.empty()) warn_xml(default_place, default_value.finding);
     put_attribute_row(rows, attribute_row{"", name, value.text, default_value.text, row->source, row->source,
                                           name_place, value_place, default_place});

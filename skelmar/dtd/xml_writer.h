@@ -94,6 +94,24 @@ std::vector<std::size_t> xml_declaring_sources();
 extern marked_sections xml_sections;  // the marked sections open in the part being written
 void reset_xml_modular();
 
+// ---- attribute lists (xml_attribute_declarations.cpp) ----------------------------------------
+
+// "NOTATION (gif|png) gif" comes from the description as the declared value NOTATION and the
+// default "(gif|png) gif": the group goes back to the declared value, the default's place past it.
+void join_notation_group(std::string& declared, std::string& default_value, std::size_t& default_place);
+
+// ---- a model given whole by a reference (xml_model_references.cpp) ---------------------------
+
+struct xml_declared_model {
+  std::string declared;  // what the declaration writes: the reference alone, or a converted model
+  xml_content content;   // the model it stands for, with the warnings
+};
+// The content of an element whose model is the reference "%name;" alone.
+xml_declared_model xml_model_reference_content(const std::string& element, const std::string& reference);
+// The text of a group with its members' XML names and without its references to hooks: the
+// model that the group is read as (xml_modular.cpp).
+std::string xml_group_model_text(const element_node* head);
+
 // ---- minimization (xml_minimization.cpp) -----------------------------------------------------
 
 // The reference "%name;" that a minimization line keeps in the element's declaration, where the

@@ -65,9 +65,10 @@ std::string built_content(const element_node* element) {
 }
 
 void read_model(entry& each) {
-  if (each.content.empty() || each.content[0] != '(') return;
+  if (each.content.empty() || (each.content[0] != '(' && each.content[0] != '%')) return;
   std::vector<model_finding> findings;
-  each.model = parse_model(each.content, findings);
+  // A model given whole by a reference is read as the group of that reference alone.
+  each.model = parse_model(each.content[0] == '%' ? "(" + each.content + ")" : each.content, findings);
   each.has_model = true;
 }
 
