@@ -150,18 +150,11 @@ const source_token* first_literal(const source_item& item) {
   return nullptr;
 }
 
-bool has_notation_value(const std::vector<const source_token*>& plain) {
-  for (const source_token* token : plain)
-    if (upper_of(token->text) == "NOTATION" && token->kind != source_token::literal) return true;
-  return false;
-}
-
 bool fits(entity_form form, const std::vector<const source_token*>& plain, bool xml) {
   switch (form) {
     case entity_form::group: return plain.empty() || is_member_sequence(plain);
     case entity_form::attribute_set:
-      // skelmar --xml rewrites a set's rows as an attribute list's, but not a NOTATION value.
-      if (xml && has_notation_value(plain)) return false;
+      // skelmar --xml rewrites a set's rows as an attribute list's, a NOTATION value too.
       return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
     case entity_form::minimization: return xml ? plain.empty() : is_minimization(plain);
