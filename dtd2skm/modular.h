@@ -61,7 +61,17 @@ bool is_status_keyword(const std::string& text);
 enum class entity_form { expanded, switch_line, group, attribute_set, declared_value, minimization, exceptions };
 
 // Where a reference stands, as far as a form can say it.
-enum class use_context { none, model, definitions, declared_value, minimization, status, exceptions };
+// (whole_model: a reference that gives an element's whole content, `<!ELEMENT p %Inline;>`.)
+enum class use_context {
+  none,
+  model,
+  definitions,
+  declared_value,
+  minimization,
+  status,
+  exceptions,
+  whole_model
+};
 
 struct modular_plan {
   const dtd_model* model = nullptr;

@@ -310,8 +310,36 @@ entity_form modular_plan::form_of(const std::string& name) const {
   return found == forms.end() ? entity_form::expanded : found->second;
 }
 
+namespace {
+
+// A model group written out from its "(" (skelmar reads a keyword or a reference there as
+// names); for XML a group that XML takes as it stands: a name or #PCDATA first, no hook.
+bool is_whole_model_text(const token_list& tokens, bool xml) {
+  if (tokens.empty() || !is_delimiter(&tokens[0], "(")) return false;
+  if (!xml) return true;
+  if (tokens.size() < 2 || tokens[1].kind == source_token::reference_start) return false;
+  for (std::size_t i = 0; i < tokens.size(); i++)
+    if (tokens[i].kind == source_token::reference_start &&
+        plain_tokens(tokens, i + 1, reference_close(tokens, i)).empty())
+      return false;
+  return true;
+}
+
+}  // namespace
+
 bool modular_plan::kept_as(const std::string& name, use_context context) const {
   entity_form form = form_of(name);
+  // A whole content may be any entity whose declaration gives its text as it is: a group, or an
+  // entity line (a declared value's is written without its blanks, which a model does not mind).
+  if (context == use_context::whole_model) {
+    auto entity = parameter_entities.find(name);
+    auto text = texts.find(name);
+    if (!declarations.count(name) || entity == parameter_entities.end() || text == texts.end()) return false;
+    if (!is_whole_model_text(text->second, model->xml)) return false;
+    if (form == entity_form::group) return true;
+    return (form == entity_form::expanded || form == entity_form::declared_value) &&
+           is_plain_text_entity(*entity->second, model->functions);
+  }
   return form != entity_form::expanded && context != use_context::none && context_of(form) == context;
 }
 
@@ -373,6 +401,18 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     std::map<std::size_t, use_context> content;
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
     for (const auto& entry : content) out[entry.first] = entry.second;
+  }
+  // A reference that gives the whole content, and nothing else, may stay: "p %Inline".
+  {
+    std::size_t j = parts.content_begin;
+    while (j < tokens.size() && tokens[j].kind == source_token::reference_end) j++;
+    if (j < parts.content_end && tokens[j].kind == source_token::reference_start) {
+      std::size_t close = reference_close(tokens, j);
+      if (close < tokens.size() && parts.content_end <= close &&
+          plain_tokens(tokens, j + 1, close).size() ==
+              plain_tokens(tokens, parts.content_begin, parts.content_end).size())
+        out[j] = use_context::whole_model;
+    }
   }
   // XML has no minimization, but a DTD written for both declares its entity empty for XML: a
   // reference to an empty text between the name and the model stands where one would.
@@ -506,6 +546,8 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
                          form == entity_form::exceptions;
         if ((line_form && !plain_line) || !fits(form, plain, model.xml)) continue;
         int n = used[context_of(form)];
+        if (form == entity_form::group && is_whole_model_text(text, model.xml))
+          n += used[use_context::whole_model];
         if (n > best) {
           best = n;
           chosen = form;

@@ -542,8 +542,18 @@ void modular_output::flush_comments() {
 
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& text) {
-  note_wrapped_models(model);
   modular_plan plan = make_modular_plan(model, source);
+  // The elements whose model is a kept reference are written as the DTD gives them.
+  std::set<std::string> written_as_given;
+  for (const source_item& item : source.items) {
+    if (item.kind != source_item::element || !item.effective) continue;
+    const token_list& tokens = plan.tokens_of(item);
+    for (const auto& entry : plan.contexts_of(item))
+      if (entry.second == use_context::whole_model && plan.kept_as(tokens[entry.first].text, entry.second))
+        for (const std::string& name : declared_names(tokens, split_element(tokens, model.xml).name_end))
+          written_as_given.insert(name);
+  }
+  note_wrapped_models(model, written_as_given);
   modular_output out(text);
   std::map<std::string, std::string> minimization;
   std::vector<std::string> order;

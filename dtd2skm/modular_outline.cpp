@@ -199,9 +199,13 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
   element_parts parts = split_element(tokens, model.xml);
   std::string kept_minimization;
   const std::map<std::size_t, use_context>& contexts = plan.contexts_of(item);
-  for (const auto& entry : contexts)
+  std::string whole_model;  // "%name" of a kept reference that gives the whole content
+  for (const auto& entry : contexts) {
     if (entry.second == use_context::minimization && plan.kept_as(tokens[entry.first].text, entry.second))
       kept_minimization = "%" + tokens[entry.first].text;
+    if (entry.second == use_context::whole_model && plan.kept_as(tokens[entry.first].text, entry.second))
+      whole_model = "%" + tokens[entry.first].text;
+  }
   for (const std::string& name : declared_names(tokens, parts.name_end)) {
     if ((name == root) != root_only) continue;
     auto found = model.elements.find(name);
@@ -210,9 +214,16 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     std::string exceptions = exception_text(element);
     if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
-    out.line(exceptions.empty() ? name : name + " " + exceptions);
-    out.named.insert(name);
-    for (const std::string& line : content_lines(item, parts, element, plan, out.named)) out.line("  " + line);
+    if (!whole_model.empty()) {
+      // The reference alone after the name, the exceptions after it.
+      out.line(name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions));
+      out.named.insert(name);
+    } else {
+      out.line(exceptions.empty() ? name : name + " " + exceptions);
+      out.named.insert(name);
+      for (const std::string& line : content_lines(item, parts, element, plan, out.named))
+        out.line("  " + line);
+    }
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
     if (model.xml) {
       // Only an empty minimization entity's reference, which skelmar --xml keeps.
