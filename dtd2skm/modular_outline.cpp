@@ -45,8 +45,8 @@ bool mixed_with_a_name_twice(const element_decl& element) {
   return pcdata && std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-// A group's text that XML's mixed content takes as it stands: names between bars, no group, a
-// hook after a member only at the end.
+// A group's text that XML's mixed content takes as it stands: names between bars, no group, hooks
+// after members.
 bool is_flat_choice(const token_list& text, const modular_plan& plan, int depth = 0) {
   if (depth > 64) return false;
   std::map<std::size_t, use_context> contexts = group_reference_contexts(text);
@@ -59,9 +59,7 @@ bool is_flat_choice(const token_list& text, const modular_plan& plan, int depth 
       bool kept = found != contexts.end() && plan.kept_as(token.text, found->second);
       if (!kept) continue;  // its tokens stand here
       if (close == i + 1) {
-        // A hook after a member, with more members after it: skelmar --xml does not take that
-        // text for a list of names.
-        if (!name_next && !plain_tokens(text, close, text.size()).empty()) return false;
+        // A hook: skelmar --xml reads the group without it, "a %hook;|b" as "a|b".
       } else {
         auto own = plan.texts.find(token.text);
         if (!name_next || own == plan.texts.end() || !is_flat_choice(own->second, plan, depth + 1)) return false;
