@@ -10,8 +10,16 @@ void write_attribute_section(const dtd_model& model, std::string& out) {
   for (const std::string& element : model.attribute_order) {
     auto found = model.attributes.find(element);
     if (found == model.attributes.end() || found->second.empty()) continue;
-    out += element + "\n";
-    for (const attribute_decl& attribute : found->second)
-      out += "  " + attribute.name + " " + attribute.declared_value + " " + attribute.default_value + "\n";
+    out += element;
+    out += '\n';
+    for (const attribute_decl& attribute : found->second) {
+      out += "  ";
+      out += attribute.name;
+      out += ' ';
+      out += attribute.declared_value;
+      out += ' ';
+      out += attribute.default_value;
+      out += '\n';
+    }
   }
 }

@@ -7,17 +7,20 @@
 #include <EntityDecl.h>
 #include <ExtendEntityManager.h>
 #include <Location.h>
+#include <Message.h>
 #include <SOEntityCatalog.h>
 #include <StorageManager.h>
 
 #include "catalog_bridge.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "entity_resolver.h"
 #include "utf8_encode.h"
@@ -70,29 +73,52 @@ class reading_catalogs {
   bool was_;
 };
 
+// Passes messages on and notes that there were some.
+class noting_messenger : public ForwardingMessenger {
+ public:
+  noting_messenger(Messenger& to, bool& spoke) : ForwardingMessenger(to), spoke_(spoke) {}
+  void dispatchMessage(const Message& message) override {
+    spoke_ = true;
+    ForwardingMessenger::dispatchMessage(message);
+  }
+  void dispatchMessage(Message& message) override {
+    spoke_ = true;
+    ForwardingMessenger::dispatchMessage(message);
+  }
+
+ private:
+  bool& spoke_;
+};
+
 class resolving_catalog : public EntityCatalog {
  public:
   resolving_catalog(ConstPtr<EntityCatalog> sgml, ExtendEntityManager* manager, resolver_log& log)
       : sgml_(sgml), manager_(manager), log_(log) {}
 
+  // Whether the SGML Open catalogs said anything (their files read, or asked) since they were made.
+  bool spoke() const { return spoke_; }
+
   Boolean sgmlDecl(const CharsetInfo& charset, Messenger& messenger, const StringC& system_id,
                    StringC& result) const override {
     reading_catalogs reading(log_.rule);
-    if (sgml_.isNull() || !sgml_->sgmlDecl(charset, messenger, system_id, result)) return false;
+    noting_messenger noted(messenger, spoke_);
+    if (sgml_.isNull() || !sgml_->sgmlDecl(charset, noted, system_id, result)) return false;
     let_in(result, charset, messenger);
     return true;
   }
   Boolean lookupPublic(const StringC& public_id, const CharsetInfo& charset, Messenger& messenger,
                        StringC& result) const override {
     reading_catalogs reading(log_.rule);
-    if (sgml_.isNull() || !sgml_->lookupPublic(public_id, charset, messenger, result)) return false;
+    noting_messenger noted(messenger, spoke_);
+    if (sgml_.isNull() || !sgml_->lookupPublic(public_id, charset, noted, result)) return false;
     let_in(result, charset, messenger);
     return true;
   }
   Boolean lookupChar(const StringC& name, const CharsetInfo& charset, Messenger& messenger,
                      UnivChar& result) const override {
     reading_catalogs reading(log_.rule);
-    return !sgml_.isNull() && sgml_->lookupChar(name, charset, messenger, result);
+    noting_messenger noted(messenger, spoke_);
+    return !sgml_.isNull() && sgml_->lookupChar(name, charset, noted, result);
   }
 
   Boolean lookup(const EntityDecl& decl, const Syntax& syntax, const CharsetInfo& charset,
@@ -120,7 +146,8 @@ class resolving_catalog : public EntityCatalog {
     bool answered;
     {
       reading_catalogs reading(log_.rule);
-      answered = !sgml_.isNull() && sgml_->lookup(decl, syntax, charset, messenger, answer);
+      noting_messenger noted(messenger, spoke_);
+      answered = !sgml_.isNull() && sgml_->lookup(decl, syntax, charset, noted, answer);
     }
     bool own_expanded =
         id.has_system && manager_ &&
@@ -185,17 +212,35 @@ class resolving_catalog : public EntityCatalog {
   ConstPtr<EntityCatalog> sgml_;
   ExtendEntityManager* manager_;
   resolver_log& log_;
+  mutable bool spoke_ = false;
 };
 
+// The catalogs of a run are made for each parser run over the file: the look at it as a
+// document, and again when it turns out to be XML or a DTD file. They are read once: a run gets
+// the catalogs that the run before it made, unless the catalogs beside its document are others
+// (the library reads a "catalog" beside each file of the document's system identifier), or the
+// catalogs had something to say (their messages count in each run's errors).
 class resolving_catalog_manager : public ExtendEntityManager::CatalogManager {
  public:
-  resolving_catalog_manager(ExtendEntityManager::CatalogManager* sgml, resolver_log& log)
-      : sgml_(sgml), log_(log) {}
+  resolving_catalog_manager(ExtendEntityManager::CatalogManager* sgml, bool document_catalogs, resolver_log& log)
+      : sgml_(sgml), document_catalogs_(document_catalogs), log_(log) {}
 
   ConstPtr<EntityCatalog> makeCatalog(StringC& system_id, const CharsetInfo& charset,
                                       ExtendEntityManager* manager, Messenger& messenger) const override {
     reading_catalogs reading(log_.rule);
-    return new resolving_catalog(sgml_->makeCatalog(system_id, charset, manager, messenger), manager, log_);
+    std::vector<std::string> beside;
+    const bool known_beside = system_id.size() > 0 && catalogs_beside(system_id, charset, manager, beside);
+    if (kept_ && known_beside && manager == kept_manager_ && beside == kept_beside_ && !kept_->spoke())
+      return ConstPtr<EntityCatalog>(kept_);
+    bool spoke = false;
+    noting_messenger noted(messenger, spoke);
+    auto* made = new resolving_catalog(sgml_->makeCatalog(system_id, charset, manager, noted), manager, log_);
+    ConstPtr<EntityCatalog> out(made);
+    kept_ = known_beside && !spoke ? made : nullptr;
+    kept_manager_ = manager;
+    kept_beside_ = beside;
+    kept_hold_ = out;
+    return out;
   }
   Boolean mapCatalog(ParsedSystemId& system_id, ExtendEntityManager* manager,
                      Messenger& messenger) const override {
@@ -203,8 +248,37 @@ class resolving_catalog_manager : public ExtendEntityManager::CatalogManager {
   }
 
  private:
+  // The catalogs beside the files of a system identifier that are there, in its order; false
+  // when a file of it is no file of ours, whose neighbours cannot be told.
+  bool catalogs_beside(const StringC& system_id, const CharsetInfo& charset, ExtendEntityManager* manager,
+                       std::vector<std::string>& found) const {
+    if (!document_catalogs_) return true;
+    NullMessenger quiet;  // its faults are told when the parser reads it
+    ParsedSystemId parsed;
+    if (!manager || !manager->parseSystemId(system_id, charset, false, nullptr, quiet, parsed)) return false;
+    for (size_t i = 0; i < parsed.size(); i++) {
+      const StorageObjectSpec& object = parsed[i];
+      if (!object.storageManager) return false;
+      if (!object.storageManager->inheritable()) continue;
+      if (std::strcmp(object.storageManager->type(), "OSFILE") != 0) return false;
+      const CharsetInfo* ids = object.storageManager->idCharset();
+      StringC catalog = ids ? ids->execToDesc("catalog") : to_storage("catalog");
+      object.storageManager->resolveRelative(object.specId, catalog, false);
+      const std::string path = to_utf8(catalog);
+      struct stat status;
+      if (stat(path.c_str(), &status) == 0) found.push_back(path);
+    }
+    return true;
+  }
+
   std::unique_ptr<ExtendEntityManager::CatalogManager> sgml_;
+  bool document_catalogs_;
   resolver_log& log_;
+  // The catalogs made last, when the next run may have them too.
+  mutable resolving_catalog* kept_ = nullptr;
+  mutable ConstPtr<EntityCatalog> kept_hold_;
+  mutable ExtendEntityManager* kept_manager_ = nullptr;
+  mutable std::vector<std::string> kept_beside_;
 };
 
 }  // namespace
@@ -234,5 +308,5 @@ ExtendEntityManager::CatalogManager* make_resolving_catalogs(const std::vector<s
   if (const char* use = std::getenv("SP_USE_DOCUMENT_CATALOG"))
     document_catalog = !(strcasecmp(use, "no") == 0 || std::strcmp(use, "0") == 0);
   return new resolving_catalog_manager(
-      SOCatalogManager::make(files, must_exist, &charset, &charset, document_catalog), log);
+      SOCatalogManager::make(files, must_exist, &charset, &charset, document_catalog), document_catalog, log);
 }

@@ -22,18 +22,27 @@ bool may_begin_line(char c) { return c != ';' && c != '<'; }
 }  // namespace
 
 void write_text_lines(const std::string& line, std::string& out) {
-  size_t column = 0;
-  for (size_t i = 0; i < line.size(); i++) {
-    bool at_blank = line[i] == ' ' && column >= continue_after && i + 1 < line.size();
+  size_t column = 0, piece = 0;  // the column of line[i], and where the line being written starts
+  for (size_t i = 0; i < line.size();) {
+    if (column < continue_after) {  // no break before that column: the characters up to it go as they are
+      const size_t some = std::min(continue_after - column, line.size() - i);
+      i += some;
+      column += some;
+      continue;
+    }
+    bool at_blank = line[i] == ' ' && i + 1 < line.size();
     bool forced = column >= hard_break && may_begin_line(line[i]);
     if (at_blank || forced) {
-      out += "\n";
+      out.append(line, piece, i - piece);
+      out += '\n';
+      piece = i;
       column = 0;
     }
-    out += line[i];
+    i++;
     column++;
   }
-  out += "\n";
+  out.append(line, piece, std::string::npos);
+  out += '\n';
 }
 
 void write_declaration_lines(const std::string& declaration, const std::string& subject, std::string& out) {

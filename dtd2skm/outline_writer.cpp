@@ -4,8 +4,9 @@
 // element are lines of their own without children; elements the document element cannot reach
 // follow at level 0.
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "description.h"
@@ -39,6 +40,16 @@ void flatten_members(const content_token& group, std::vector<child_line>& lines)
   }
 }
 
+// The lines of a model written inside a group of its own: the model's own lines, its "(" before
+// the first and its ")" and occurrence indicator after the last.
+void flatten_as_member(const content_token& model, std::vector<child_line>& lines) {
+  flatten_members(model, lines);
+  if (lines.empty()) return;
+  lines.front().before.insert(0, "(");
+  lines.back().after += ")";
+  if (model.occurrence) lines.back().after += model.occurrence;
+}
+
 // The exception text written after an element's marks: exclusions, then inclusions.
 std::string write_exceptions(const element_decl& element) {
   std::string out;
@@ -64,7 +75,10 @@ bool is_plain_pcdata(const content_token& model) {
 // elements as deep as the DTD makes it takes no stack of the program's.
 class outline_writer {
  public:
-  outline_writer(const dtd_model& model, std::string& out) : model_(model), out_(out) {}
+  outline_writer(const dtd_model& model, std::string& out) : out_(out) {
+    elements_.reserve(model.elements.size());
+    for (const auto& entry : model.elements) elements_.emplace(entry.first, known_element{&entry.second, false});
+  }
 
   // False when a line of the tree would be deeper than a description line holds.
   bool write_tree(const std::string& name) {
@@ -75,38 +89,68 @@ class outline_writer {
         open_.pop_back();
         continue;
       }
-      const child_line line = top.lines[top.next++];
+      // The lines stay where they are while elements below are opened: open_ holds pointers.
+      const child_line& line = top.lines[top.next++];
       if (line.token->kind == content_token::pcdata_token) {
-        check_marks("#PCDATA", top.name, line.before + line.after);
-        write_line(top.level, line.before + "#PCDATA" + line.after);
+        check_marks("#PCDATA", top.name, line);
+        write_line(top.level, line.before, "#PCDATA", line.after);
         continue;
       }
       if (!write_element(line.token->name, top.level, line.before, line.after, top.name)) return false;
     }
     return true;
   }
-  bool written(const std::string& name) const { return written_.count(name) > 0; }
+  bool written(const std::string& name) const {
+    auto found = elements_.find(name);
+    return found != elements_.end() && found->second.written;
+  }
 
  private:
   // An element whose child lines are being written: the lines of its model and the next one.
   struct open_element {
     std::string name;
     int level;                 // of its child lines
-    content_token wrapper;     // the group of its own around a model with an occurrence indicator
     std::vector<child_line> lines;
     std::size_t next = 0;
   };
 
-  void write_line(int level, const std::string& text) {
-    out_.append(static_cast<size_t>(level) * 2, ' ');
-    out_ += text;
-    out_ += "\n";
+  // An element named in the outline and whether its first line has been written.
+  struct known_element {
+    const element_decl* element;
+    bool written;
+  };
+
+  void indent(int level) {
+    static const std::string blanks(256, ' ');
+    for (std::size_t left = static_cast<std::size_t>(level) * 2; left > 0;) {
+      const std::size_t some = left < blanks.size() ? left : blanks.size();
+      out_.append(blanks, 0, some);
+      left -= some;
+    }
   }
 
-  void check_marks(const std::string& name, const std::string& parent, const std::string& marks) {
-    if (marks.size() <= longest_marks) return;
-    write_note(parent, "the marks " + marks + " around " + name + " are longer than the " +
+  void write_line(int level, const std::string& text) {
+    indent(level);
+    out_ += text;
+    out_ += '\n';
+  }
+
+  void write_line(int level, const std::string& before, std::string_view name, const std::string& after) {
+    indent(level);
+    out_ += before;
+    out_ += name;
+    out_ += after;
+    out_ += '\n';
+  }
+
+  void check_marks(const std::string& name, const std::string& parent, const std::string& before,
+                   const std::string& after) {
+    if (before.size() + after.size() <= longest_marks) return;
+    write_note(parent, "the marks " + before + after + " around " + name + " are longer than the " +
                            std::to_string(longest_marks) + " characters skelmar takes");
+  }
+  void check_marks(const std::string& name, const std::string& parent, const child_line& line) {
+    check_marks(name, parent, line.before, line.after);
   }
 
   bool write_element(const std::string& name, int level, const std::string& before, const std::string& after,
@@ -117,18 +161,23 @@ class outline_writer {
                            std::to_string(longest_line) + " characters of a description line reach");
       return false;
     }
-    check_marks(name, parent, before + after);
-    std::string text = before + name + after;
-    auto found = model_.elements.find(name);
-    bool first_use = written_.insert(name).second;
-    if (!first_use || found == model_.elements.end()) {
-      write_line(level, text);
+    check_marks(name, parent, before, after);
+    auto found = elements_.find(name);
+    if (found == elements_.end() || found->second.written) {
+      write_line(level, before, name, after);
       return true;
     }
-    const element_decl& element = found->second;
-    std::string exceptions = write_exceptions(element);
-    if (!exceptions.empty()) text += " " + exceptions;
-    write_line(level, text);
+    found->second.written = true;
+    const element_decl& element = *found->second.element;
+    indent(level);
+    out_ += before;
+    out_ += name;
+    out_ += after;
+    if (!element.exclusions.empty() || !element.inclusions.empty()) {
+      out_ += ' ';
+      out_ += write_exceptions(element);
+    }
+    out_ += '\n';
     note_element(element, parent);
     open_children(element, level + 1);
     return true;
@@ -159,13 +208,10 @@ class outline_writer {
     open->level = level;
     // skelmar closes the model with the parenthesis it opened; a model with its own occurrence
     // indicator therefore goes into a group of its own, which takes the same content.
-    const content_token* group = &model;
-    if (needs_group_of_its_own(element)) {
-      open->wrapper.kind = content_token::group_token;
-      open->wrapper.members.push_back(model);
-      group = &open->wrapper;
-    }
-    flatten_members(*group, open->lines);
+    if (needs_group_of_its_own(element))
+      flatten_as_member(model, open->lines);
+    else
+      flatten_members(model, open->lines);
     note_long_model(element.name, open->lines);
     if (!open->lines.empty()) open_.push_back(std::move(open));
   }
@@ -182,9 +228,8 @@ class outline_writer {
                          std::to_string(longest_model) + " that skelmar takes");
   }
 
-  const dtd_model& model_;
   std::string& out_;
-  std::set<std::string> written_;
+  std::unordered_map<std::string_view, known_element> elements_;  // the model's names
   std::vector<std::unique_ptr<open_element>> open_;
 };
 

@@ -1,10 +1,12 @@
 // One run of dtd2skm: the command line, then, in a child process kept within the parse limits,
-// the DTD read, the document element chosen and the sections of the description written in their
-// order; the description reaches standard output only when all of that went well.
+// the DTD read, the document element chosen and the sections of the description made in their
+// order; the child writes the description to standard output only when all of that went well.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "check/parse_child.h"
 #include "description.h"
@@ -14,6 +16,8 @@
 #include "run.h"
 
 namespace {
+
+constexpr std::size_t description_room = std::size_t{4} << 20;  // DocBook's description: 1.6 MB
 
 std::string fold_name(const std::string& name, bool fold) {
   std::string out = name;
@@ -40,8 +44,10 @@ bool choose_root(const dtd_model& model, const std::string& requested, std::stri
   return true;
 }
 
+// The whole description in one go, past the buffer of stdout (empty: the parent flushed it
+// before the child was made).
 int write_output(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+  if (!write_whole(STDOUT_FILENO, text.data(), text.size())) {
     std::fprintf(stderr, "%s: cannot write the description: %s\n", program_name, std::strerror(errno));
     return status_parse_error;
   }
@@ -59,8 +65,8 @@ void tell_outcome(const reader_outcome& outcome) {
   else if (outcome.error_limit) tell("the parser stopped after " + std::to_string(parse_error_limit) + " errors");
 }
 
-// The child's part: the DTD read and the description written to fd.
-int describe_dtd(int fd, void* context) {
+// The child's part: the DTD read and the description written.
+int describe_dtd(int, void* context) {
   const command_line& line = *static_cast<const command_line*>(context);
   dtd_model& model = *new dtd_model;  // lives until the process ends
   reader_outcome& outcome = *new reader_outcome;
@@ -79,11 +85,14 @@ int describe_dtd(int fd, void* context) {
     return status_parse_error;
   }
   std::string out;
+  // Room for the largest descriptions at the start, where doubling it would touch twice the
+  // pages: room that the description does not fill costs address space only.
+  out.reserve(description_room);
   write_header(model, line.request.file, root, out);
   if (line.modular) {
     note_doctype_entity(model, root);
     write_modular_description(model, model.source, root, out);
-    return write_to_parent(fd, out.data(), out.size()) ? 0 : status_parse_error;
+    return write_output(out);
   }
   if (!write_outline(model, root, out)) return status_parse_error;
   write_attribute_section(model, out);
@@ -91,7 +100,7 @@ int describe_dtd(int fd, void* context) {
   write_entity_section(model, out);
   write_minimization_section(model, out);
   write_declaration_section(model, out);
-  return write_to_parent(fd, out.data(), out.size()) ? 0 : status_parse_error;
+  return write_output(out);
 }
 
 }  // namespace
@@ -108,18 +117,22 @@ int run_dtd2skm(int argc, char** argv) {
     std::printf("dtd2skm %s\n", project_version);
     return 0;
   }
-  std::string description;
+  std::string sent;  // stays empty: the child writes the description itself
   int status = 0;
-  switch (run_parse_child(describe_dtd, &line, description, status)) {
+  switch (run_parse_child(describe_dtd, &line, sent, status)) {
     case child_end::not_started:
       tell(std::string("cannot start the parser: ") + std::strerror(errno));
       return status_parse_error;
     case child_end::limit_reached:
       tell(too_large_text(reader_limits_text()));
       return status_parse_error;
+    case child_end::output_closed:
+      // Standard output is a pipe that nobody reads: the program ends as the child did.
+      std::signal(SIGPIPE, SIG_DFL);
+      std::raise(SIGPIPE);
+      return status_parse_error;
     case child_end::finished:
       break;
   }
-  if (status != 0) return status;
-  return write_output(description);
+  return status;
 }

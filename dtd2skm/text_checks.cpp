@@ -3,6 +3,7 @@
 // text, or the DTD is refused. (Entity texts, defaults and delimiters are written as literals
 // with character references, which hold any character.)
 #include <string>
+#include <string_view>
 
 #include "description.h"
 
@@ -28,19 +29,24 @@ class text_checker {
  public:
   bool ok() const { return ok_; }
 
-  void check_name(const std::string& name, const std::string& what) {
+  // what names the kind of name, what_name (when given) the attribute whose value it is.
+  void check_name(std::string_view name, std::string_view what, std::string_view what_name = {}) {
     for (unsigned char c : name) {
       if (is_name_byte(c)) continue;
-      refuse(what + " " + name,
-             "holds the character " + shown(c) + ", which a name in a description cannot hold");
+      std::string subject(what);
+      subject += what_name;
+      subject += ' ';
+      subject += name;
+      refuse(subject, "holds the character " + shown(c) + ", which a name in a description cannot hold");
       return;
     }
   }
 
-  void check_identifier(const std::string& id, const std::string& what, const std::string& subject) {
+  void check_identifier(const std::string& id, std::string_view what, bool parameter, const std::string& name) {
     const std::string fault = identifier_fault(id);
-    if (!fault.empty())
-      refuse(subject, "its " + what + " holds " + fault + ", which a description line cannot hold");
+    if (fault.empty()) return;
+    const std::string subject = (parameter ? "%" : "") + name;
+    refuse(subject, "its " + std::string(what) + " holds " + fault + ", which a description line cannot hold");
   }
 
  private:
@@ -62,26 +68,23 @@ void check_model_names(const content_token& token, text_checker& checker) {
   for (const content_token& member : token.members) check_model_names(member, checker);
 }
 
-void check_group_names(const std::string& declared_value, const std::string& subject, text_checker& checker) {
+void check_group_names(const std::string& declared_value, const std::string& attribute, text_checker& checker) {
   const std::size_t open = declared_value.find('(');
   if (open == std::string::npos) return;
-  std::string token;
-  for (std::size_t i = open + 1; i < declared_value.size(); i++) {
-    const char c = declared_value[i];
-    if (c != '|' && c != ')') {
-      token += c;
-      continue;
-    }
-    checker.check_name(token, subject);
-    token.clear();
+  const std::string_view value(declared_value);
+  std::size_t start = open + 1;
+  for (std::size_t i = start; i < value.size(); i++) {
+    const char c = value[i];
+    if (c != '|' && c != ')') continue;
+    checker.check_name(value.substr(start, i - start), "a value of attribute ", attribute);
+    start = i + 1;
   }
 }
 
 void check_entity(const entity_decl& entity, text_checker& checker) {
-  const std::string subject = (entity.parameter ? "%" : "") + entity.name;
   if (!entity.name.empty()) checker.check_name(entity.name, "entity");
-  if (entity.has_public) checker.check_identifier(entity.public_id, "public identifier", subject);
-  if (entity.has_system) checker.check_identifier(entity.system_id, "system identifier", subject);
+  if (entity.has_public) checker.check_identifier(entity.public_id, "public identifier", entity.parameter, entity.name);
+  if (entity.has_system) checker.check_identifier(entity.system_id, "system identifier", entity.parameter, entity.name);
   if (!entity.notation.empty()) checker.check_name(entity.notation, "notation");
 }
 
@@ -101,13 +104,13 @@ bool check_description_texts(const dtd_model& model) {
   for (const auto& [element, attributes] : model.attributes)
     for (const attribute_decl& attribute : attributes) {
       checker.check_name(attribute.name, "attribute");
-      check_group_names(attribute.declared_value, "a value of attribute " + attribute.name, checker);
+      check_group_names(attribute.declared_value, attribute.name, checker);
     }
   for (const entity_decl& entity : model.entities) check_entity(entity, checker);
   for (const notation_decl& notation : model.notations) {
     checker.check_name(notation.name, "notation");
-    if (notation.has_public) checker.check_identifier(notation.public_id, "public identifier", notation.name);
-    if (notation.has_system) checker.check_identifier(notation.system_id, "system identifier", notation.name);
+    if (notation.has_public) checker.check_identifier(notation.public_id, "public identifier", false, notation.name);
+    if (notation.has_system) checker.check_identifier(notation.system_id, "system identifier", false, notation.name);
   }
   for (const short_reference_map& map : model.short_reference_maps) {
     checker.check_name(map.name, "short reference map");

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace {
@@ -14,6 +15,38 @@ bool lies_below(const std::string& path, const std::string& folder) {
          path[folder.size()] == '/';
 }
 
+std::string resolved_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  std::string out(resolved ? resolved : "");
+  std::free(resolved);
+  return out;
+}
+
+// Real paths are asked for the same files again and again (a catalog's answers, the files a
+// parse opens), and the files lie in a few folders: each path, folders included, is looked up
+// once in a run. A path that is no link lies in the real folder of its own folder, so only links
+// need a resolution of their own.
+std::string real_path_known(const std::string& path) {
+  static auto* known = new std::unordered_map<std::string, std::string>;  // lives until the process ends
+  const auto found = known->find(path);
+  if (found != known->end()) return found->second;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat status;
+  std::string out;
+  if (path == "/") {
+    out = path;
+  } else if (name.empty() || name == "." || name == ".." || lstat(path.c_str(), &status) != 0 ||
+             S_ISLNK(status.st_mode)) {
+    out = resolved_path(path);
+  } else {
+    const std::string folder = real_path_known(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+    if (!folder.empty()) out = folder == "/" ? "/" + name : folder + "/" + name;
+  }
+  if (!out.empty()) known->emplace(path, out);
+  return out;
+}
+
 }  // namespace
 
 std::string storage_limits_text() {
@@ -22,18 +55,7 @@ std::string storage_limits_text() {
          " Mi characters in one entity's text";
 }
 
-// Real paths are asked for the same files again and again (a catalog's answers, the files a
-// parse opens): each is looked up once in a run.
-std::string real_path_of(const std::string& path) {
-  static auto* known = new std::unordered_map<std::string, std::string>;  // lives until the process ends
-  const auto found = known->find(path);
-  if (found != known->end()) return found->second;
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string out(resolved ? resolved : "");
-  std::free(resolved);
-  if (!out.empty()) known->emplace(path, out);
-  return out;
-}
+std::string real_path_of(const std::string& path) { return real_path_known(path); }
 
 std::string real_folder_of(const std::string& file) {
   const std::string real = real_path_of(file);

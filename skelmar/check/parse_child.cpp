@@ -1,5 +1,9 @@
-// The child process of a parse: its limits, its thread with the large stack, the watch over its
-// resident size, and the pipe that brings its result back.
+// The child process of a parse: its limits, its large stack, and the pipe that brings its result
+// back. The parse runs on the child's one thread, switched onto a stack mapped for it, so that the
+// process stays single-threaded (glibc's malloc takes no lock then, and the heap is the main one).
+// Under a sanitizer, which keeps a record of each stack and does not follow such a switch, it runs
+// on a thread with the large stack instead, and a watch over the resident size stands in for the
+// address-space limit that the sanitizer's own reservations leave out.
 #include "check/parse_child.h"
 
 #include <cerrno>
@@ -9,9 +13,12 @@
 #include <malloc.h>
 #include <new>
 #include <pthread.h>
+#include <signal.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -23,9 +30,6 @@
 #endif
 
 namespace {
-
-// How often the child looks at its resident size while the parse runs.
-constexpr long watch_nanoseconds = 5 * 1000 * 1000;
 
 // A limit lowered to what the process was started with, if that is lower.
 rlim_t within_current(int resource, rlim_t wanted) {
@@ -50,7 +54,7 @@ std::size_t memory_in_force() { return within_current(RLIMIT_AS, parse_memory_by
 #endif
 unsigned long cpu_in_force() { return within_current(RLIMIT_CPU, parse_cpu_seconds); }
 
-struct thread_work {
+struct parse_job {
   int (*work)(int fd, void* context);
   void* context;
   int fd;
@@ -59,47 +63,84 @@ struct thread_work {
 
 [[noreturn]] void stop_at_memory_end() { _exit(parse_limit_status); }
 
-void* run_work(void* argument) {
-  auto* job = static_cast<thread_work*>(argument);
+void run_work(parse_job& job) {
   std::set_new_handler(stop_at_memory_end);
   try {
-    job->status = job->work(job->fd, job->context);
+    job.status = job.work(job.fd, job.context);
   } catch (const std::bad_alloc&) {
-    job->status = parse_limit_status;
+    job.status = parse_limit_status;
   }
+}
+
+[[noreturn]] void end_child(const parse_job& job) {
+  std::fflush(nullptr);
+  _exit(job.status < 0 || job.status > 124 ? parse_limit_status : job.status);
+}
+
+#ifndef SKELMAR_SANITIZER_MEMORY
+
+// Below the parse's stack, pages without access: a parse that outgrows its stack ends at a fault
+// there, however large its last frame.
+constexpr std::size_t stack_guard_bytes = std::size_t{1} << 20;
+
+parse_job* job_on_stack = nullptr;  // the child's one job, for the entry of its stack
+
+void run_on_stack() {
+  run_work(*job_on_stack);
+  end_child(*job_on_stack);
+}
+
+// The child: the limits, then the parse on the stack mapped for it; the address-space limit bounds
+// the resident size as well.
+[[noreturn]] void run_child(parse_job& job) {
+  set_limit(RLIMIT_AS, memory_in_force());
+  set_limit(RLIMIT_CPU, cpu_in_force());
+  void* base = mmap(nullptr, parse_stack_bytes + stack_guard_bytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (base == MAP_FAILED || mprotect(base, stack_guard_bytes, PROT_NONE) != 0) _exit(parse_limit_status);
+  static ucontext_t parse, caller;
+  if (getcontext(&parse) != 0) _exit(parse_limit_status);
+  parse.uc_stack.ss_sp = static_cast<char*>(base) + stack_guard_bytes;
+  parse.uc_stack.ss_size = parse_stack_bytes;
+  parse.uc_link = &caller;
+  job_on_stack = &job;
+  makecontext(&parse, run_on_stack, 0);
+  swapcontext(&caller, &parse);
+  _exit(parse_limit_status);  // run_on_stack ends the process; nothing comes back here
+}
+
+#else
+
+void* run_thread(void* argument) {
+  run_work(*static_cast<parse_job*>(argument));
   return nullptr;
 }
 
-// The resident size at which the child stops: the memory limit, and under a sanitizer, which
-// keeps shadow memory, red zones and freed blocks of its own, four times that.
-std::size_t resident_limit() {
-#ifdef SKELMAR_SANITIZER_MEMORY
-  return 4 * parse_memory_bytes;
-#else
-  return parse_memory_bytes;
-#endif
-}
+// How often the child looks at its resident size while the parse runs.
+constexpr long watch_nanoseconds = 5 * 1000 * 1000;
+
+// The resident size at which the child stops: four times the memory limit, as the sanitizer keeps
+// shadow memory, red zones and freed blocks of its own.
+constexpr std::size_t resident_limit = 4 * parse_memory_bytes;
 
 long resident_kilobytes() {
   struct rusage usage;
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
 }
 
-// The child: the limits, the parse on its own thread, and the watch over its resident size.
-[[noreturn]] void run_child(thread_work& job) {
-#ifndef SKELMAR_SANITIZER_MEMORY
-  set_limit(RLIMIT_AS, memory_in_force());
-#endif
+// The child: the limit on processor time, the parse on its own thread, and the watch over its
+// resident size.
+[[noreturn]] void run_child(parse_job& job) {
   set_limit(RLIMIT_CPU, cpu_in_force());
   // The parse thread allocates from the main heap: an arena of its own would start empty and
-  // grow page by page, which costs a parse of DocBook a fifth of its time.
+  // grow page by page.
   mallopt(M_ARENA_MAX, 1);
   pthread_attr_t attributes;
   pthread_t thread;
   if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, parse_stack_bytes) != 0 ||
-      pthread_create(&thread, &attributes, run_work, &job) != 0)
+      pthread_create(&thread, &attributes, run_thread, &job) != 0)
     _exit(parse_limit_status);
-  const long most_kilobytes = static_cast<long>(resident_limit() / 1024);
+  const long most_kilobytes = static_cast<long>(resident_limit / 1024);
   for (;;) {
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
@@ -111,9 +152,10 @@ long resident_kilobytes() {
     if (pthread_timedjoin_np(thread, nullptr, &deadline) == 0) break;
     if (resident_kilobytes() > most_kilobytes) _exit(parse_limit_status);
   }
-  std::fflush(nullptr);
-  _exit(job.status < 0 || job.status > 124 ? parse_limit_status : job.status);
+  end_child(job);
 }
+
+#endif
 
 bool read_all(int fd, std::string& output) {
   char buffer[1 << 16];
@@ -140,7 +182,7 @@ std::string size_text(std::size_t bytes) {
 
 void stop_when_memory_runs_out() { std::set_new_handler(stop_at_memory_end); }
 
-bool write_to_parent(int fd, const void* data, std::size_t size) {
+bool write_whole(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t wrote = write(fd, at, size);
@@ -165,7 +207,7 @@ child_end run_parse_child(int (*work)(int fd, void* context), void* context, std
   }
   if (child == 0) {
     close(ends[0]);
-    thread_work job{work, context, ends[1], 0};
+    parse_job job{work, context, ends[1], 0};
     run_child(job);
   }
   close(ends[1]);
@@ -174,6 +216,7 @@ child_end run_parse_child(int (*work)(int fd, void* context), void* context, std
   int how = 0;
   while (waitpid(child, &how, 0) < 0)
     if (errno != EINTR) return child_end::not_started;
+  if (WIFSIGNALED(how) && WTERMSIG(how) == SIGPIPE) return child_end::output_closed;
   if (!whole || !WIFEXITED(how) || WEXITSTATUS(how) == parse_limit_status) return child_end::limit_reached;
   status = WEXITSTATUS(how);
   return child_end::finished;

@@ -177,7 +177,7 @@ void send_message(const told_type* message, void* context) {
   if (sink->broken) return;
   std::string record;
   put_message(record, *message);
-  if (!write_to_parent(sink->fd, record.data(), record.size())) sink->broken = true;
+  if (!write_whole(sink->fd, record.data(), record.size())) sink->broken = true;
 }
 
 // What the SGML parser may read: the description's folder tree and those of --allow.
@@ -233,6 +233,7 @@ bool run_child(const parser_module& module, int (*work)(int, void*), void* job, 
       problem = std::string("the ") + module.what + " could not be started: " + std::strerror(errno);
       return false;
     case child_end::limit_reached:
+    case child_end::output_closed:  // the child writes to nothing but its pipe: ended from outside
       problem = too_large_text(storage_limits_text());
       return false;
     case child_end::finished:

@@ -29,6 +29,7 @@ void write_dd_blank_field(const std::string& tag) {
 std::string build_dd_model(const element_node* element) {
   std::string model;
   create_content_model(element, model);
+  if (!model.empty() && model[0] == '%') return model;  // a model given whole by a reference
   if (!model.empty()) model.pop_back();
   return model + ")";
 }

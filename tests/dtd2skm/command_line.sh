@@ -96,6 +96,13 @@ printf 'PUBLIC "-//X//DTD A//EN" "odd<name.dtd"\nBOGUS "\n' >broken.cat
 printf '<!DOCTYPE a PUBLIC "-//X//DTD A//EN">\n<a>x</a>\n' >public.sgm
 printf 'dtd2skm:broken.cat:2:8:E: end of entity in literal\n' >catalog.err
 check 1 - catalog.err -c broken.cat public.sgm
+# The same, told once, when the file is read again: a DTD file (read as a document first), and a
+# prolog whose DTD an XML catalog knows, which is read again as XML.
+check 1 - catalog.err -c broken.cat 'odd<name.dtd'
+printf '<!ELEMENT a (#PCDATA)>\n' >x.dtd
+printf '<?xml version="1.0"?>\n<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">\n<public publicId="-//X//DTD X//EN" uri="file://%s/x.dtd"/>\n</catalog>\n' "$scratch" >x.cat
+printf '<!DOCTYPE a PUBLIC "-//X//DTD X//EN">\n' >x.sgm
+check 1 - catalog.err -c x.cat -c broken.cat x.sgm
 # An external identifier that a description line cannot hold: the DTD is refused, each one named.
 printf '<!ELEMENT a - - (#PCDATA)>\n<!ENTITY x SYSTEM "one\ttwo">\n<!ENTITY %% y SYSTEM "one\n<ELEMENTS>\ninjected">\n<!NOTATION n PUBLIC "-//X//NOTATION N//EN" '"'"'q"q'"'"'>\n' >ids.dtd
 {
@@ -131,4 +138,13 @@ if [ -w /dev/full ]; then
   printf 'dtd2skm: cannot write the description: No space left on device\n' >full
   cmp -s full err && [ $status = 1 ] || { echo "FAIL: a write error gives status $status and:"; cat err; failed=1; }
 fi
+# A description written into a pipe that nobody reads (more than a pipe holds): the run ends as a
+# program that writes to such a pipe does, by SIGPIPE, with nothing said.
+awk 'BEGIN { for (i = 0; i < 8000; i++) print "<!ELEMENT element" i " - - (#PCDATA)>" }' >many.dtd
+{
+  "$dtd2skm" many.dtd 2>err
+  echo $? >status
+} | :
+[ "$(cat status)" = 141 ] && [ ! -s err ] ||
+  { echo "FAIL: a pipe without a reader gives status $(cat status) and:"; cat err; failed=1; }
 exit $failed
