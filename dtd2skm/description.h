@@ -3,6 +3,7 @@
 #ifndef DTD2SKM_DESCRIPTION_H
 #define DTD2SKM_DESCRIPTION_H
 
+#include <set>
 #include <string>
 
 #include "dtd_model.h"
@@ -40,6 +41,8 @@ bool write_outline(const dtd_model& model, const std::string& root, std::string&
 // (it has an occurrence indicator of its own), and the one note that names those models.
 bool needs_group_of_its_own(const element_decl& element);
 void note_wrapped_models(const dtd_model& model);
+// The same, but for the elements named, whose models are written as the DTD gives them.
+void note_wrapped_models(const dtd_model& model, const std::set<std::string>& written_as_given);
 // attribute_writer.cpp: <ATTRIBUTES>, one block per element.
 void write_attribute_section(const dtd_model& model, std::string& out);
 // entity_writer.cpp: <ENTITIES>, the internal text entities.

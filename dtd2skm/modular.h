@@ -61,7 +61,17 @@ bool is_status_keyword(const std::string& text);
 enum class entity_form { expanded, switch_line, group, attribute_set, declared_value, minimization, exceptions };
 
 // Where a reference stands, as far as a form can say it.
-enum class use_context { none, model, definitions, declared_value, minimization, status, exceptions };
+// (whole_model: a reference that gives an element's whole content, `<!ELEMENT p %Inline;>`.)
+enum class use_context {
+  none,
+  model,
+  definitions,
+  declared_value,
+  minimization,
+  status,
+  exceptions,
+  whole_model
+};
 
 struct modular_plan {
   const dtd_model* model = nullptr;
@@ -158,6 +168,9 @@ void write_attribute_set(const std::string& name, const modular_plan& plan, modu
 // modular_entities.cpp: an entity declaration in its form; notations, short reference maps and
 // USEMAP declarations as <DECLARATIONS> lines; the text of an ignored section.
 void write_entity(const source_item& item, const modular_plan& plan, modular_output& out);
+// The literal of a switch's entity line, `"INCLUDE"`, when the declaration is one that an <IF>
+// line can make in its place (a switch declared once, on one line, that overrides nothing); else "".
+std::string switch_literal(const source_item& item, const modular_plan& plan);
 void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out);
 void write_ignored_text(const char_text& text, modular_output& out);
 std::string parameter_entity_name(const source_item& item);  // "" for a general entity

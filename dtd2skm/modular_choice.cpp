@@ -117,9 +117,10 @@ struct definition_walker {
       depth = 1;
       return;
     }
-    std::vector<const source_token*> one = {token};
+    one[0] = token;
     state = walk_definitions(one, state);
   }
+  std::vector<const source_token*> one = {nullptr};  // the token walked, without a list made for each
 };
 
 void definition_contexts(const token_list& tokens, std::size_t begin, std::map<std::size_t, use_context>& out) {
@@ -149,21 +150,14 @@ const source_token* first_literal(const source_item& item) {
   return nullptr;
 }
 
-bool has_notation_value(const std::vector<const source_token*>& plain) {
-  for (const source_token* token : plain)
-    if (upper_of(token->text) == "NOTATION" && token->kind != source_token::literal) return true;
-  return false;
-}
-
 bool fits(entity_form form, const std::vector<const source_token*>& plain, bool xml) {
   switch (form) {
     case entity_form::group: return plain.empty() || is_member_sequence(plain);
     case entity_form::attribute_set:
-      // skelmar --xml rewrites a set's rows as an attribute list's, but not a NOTATION value.
-      if (xml && has_notation_value(plain)) return false;
+      // skelmar --xml rewrites a set's rows as an attribute list's, a NOTATION value too.
       return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
-    case entity_form::minimization: return is_minimization(plain);
+    case entity_form::minimization: return xml ? plain.empty() : is_minimization(plain);
     case entity_form::exceptions: return !xml && is_exception_groups(plain);
     default: return false;
   }
@@ -187,13 +181,25 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// Equal but for the case of ASCII letters.
+bool same_letters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i++) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool same_tokens(const std::vector<const source_token*>& a, const std::vector<const source_token*>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); i++) {
     bool literal_a = a[i]->kind == source_token::literal, literal_b = b[i]->kind == source_token::literal;
     if (literal_a != literal_b) return false;
     if (!literal_a) {
-      if (upper_of(a[i]->text) != upper_of(b[i]->text)) return false;
+      if (!same_letters(a[i]->text, b[i]->text)) return false;
       continue;
     }
     std::string text_a, text_b;
@@ -214,20 +220,35 @@ bool shows_more(const token_list& tokens, const std::unordered_set<std::string>&
 
 token_list with_entity_texts(const token_list& tokens, const std::unordered_map<std::string, token_list>& texts,
                              const std::unordered_set<std::string>& referring) {
-  token_list out;
-  out.reserve(tokens.size());
+  // Each text found once: the references it replaces, and the room they take.
+  struct replacement {
+    std::size_t start, close;
+    const token_list* text;
+  };
+  std::vector<replacement> replaced;
+  std::size_t size = tokens.size();
   for (std::size_t i = 0; i < tokens.size(); i++) {
-    out.push_back(tokens[i]);
     if (tokens[i].kind != source_token::reference_start || !referring.count(tokens[i].text)) continue;
     std::size_t close = reference_close(tokens, i);
     auto text = texts.find(tokens[i].text);
     if (text == texts.end() || close >= tokens.size() ||
         !same_tokens(plain_tokens(tokens, i + 1, close), plain_tokens(text->second, 0, text->second.size())))
       continue;
-    out.insert(out.end(), text->second.begin(), text->second.end());
-    out.push_back(tokens[close]);
+    replaced.push_back({i, close, &text->second});
+    size += text->second.size() - (close - i - 1);
     i = close;
   }
+  token_list out;
+  out.reserve(size);
+  std::size_t from = 0;
+  for (const replacement& r : replaced) {
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
+               tokens.begin() + static_cast<std::ptrdiff_t>(r.start + 1));
+    out.insert(out.end(), r.text->begin(), r.text->end());
+    out.push_back(tokens[r.close]);
+    from = r.close + 1;
+  }
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.end());
   return out;
 }
 
@@ -289,8 +310,36 @@ entity_form modular_plan::form_of(const std::string& name) const {
   return found == forms.end() ? entity_form::expanded : found->second;
 }
 
+namespace {
+
+// A model group written out from its "(" (skelmar reads a keyword or a reference there as
+// names); for XML a group that XML takes as it stands: a name or #PCDATA first, no hook.
+bool is_whole_model_text(const token_list& tokens, bool xml) {
+  if (tokens.empty() || !is_delimiter(&tokens[0], "(")) return false;
+  if (!xml) return true;
+  if (tokens.size() < 2 || tokens[1].kind == source_token::reference_start) return false;
+  for (std::size_t i = 0; i < tokens.size(); i++)
+    if (tokens[i].kind == source_token::reference_start &&
+        plain_tokens(tokens, i + 1, reference_close(tokens, i)).empty())
+      return false;
+  return true;
+}
+
+}  // namespace
+
 bool modular_plan::kept_as(const std::string& name, use_context context) const {
   entity_form form = form_of(name);
+  // A whole content may be any entity whose declaration gives its text as it is: a group, or an
+  // entity line (a declared value's is written without its blanks, which a model does not mind).
+  if (context == use_context::whole_model) {
+    auto entity = parameter_entities.find(name);
+    auto text = texts.find(name);
+    if (!declarations.count(name) || entity == parameter_entities.end() || text == texts.end()) return false;
+    if (!is_whole_model_text(text->second, model->xml)) return false;
+    if (form == entity_form::group) return true;
+    return (form == entity_form::expanded || form == entity_form::declared_value) &&
+           is_plain_text_entity(*entity->second, model->functions);
+  }
   return form != entity_form::expanded && context != use_context::none && context_of(form) == context;
 }
 
@@ -353,6 +402,24 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
     for (const auto& entry : content) out[entry.first] = entry.second;
   }
+  // A reference that gives the whole content, and nothing else, may stay: "p %Inline".
+  {
+    std::size_t j = parts.content_begin;
+    while (j < tokens.size() && tokens[j].kind == source_token::reference_end) j++;
+    if (j < parts.content_end && tokens[j].kind == source_token::reference_start) {
+      std::size_t close = reference_close(tokens, j);
+      if (close < tokens.size() && parts.content_end <= close &&
+          plain_tokens(tokens, j + 1, close).size() ==
+              plain_tokens(tokens, parts.content_begin, parts.content_end).size())
+        out[j] = use_context::whole_model;
+    }
+  }
+  // XML has no minimization, but a DTD written for both declares its entity empty for XML: a
+  // reference to an empty text between the name and the model stands where one would.
+  if (xml)
+    for (std::size_t i = parts.name_end; i < tokens.size() && part_index(i) == part_index(parts.content_begin); i++)
+      if (tokens[i].kind == source_token::reference_start && plain_tokens(tokens, i + 1, reference_close(tokens, i)).empty())
+        out[i] = use_context::minimization;
   // An exception group takes a group of names too: "-(%name;)".
   for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
     if (tokens[i].kind != source_token::reference_start) continue;
@@ -479,6 +546,8 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
                          form == entity_form::exceptions;
         if ((line_form && !plain_line) || !fits(form, plain, model.xml)) continue;
         int n = used[context_of(form)];
+        if (form == entity_form::group && is_whole_model_text(text, model.xml))
+          n += used[use_context::whole_model];
         if (n > best) {
           best = n;
           chosen = form;

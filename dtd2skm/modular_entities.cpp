@@ -99,6 +99,25 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
   out.declaration(write_entity_declaration(entity, model.functions), key);
 }
 
+std::string switch_literal(const source_item& item, const modular_plan& plan) {
+  if (!item.effective) return "";
+  bool parameter = false;
+  const source_token* token = name_token(item, parameter);
+  if (!parameter || !token) return "";
+  const std::string& name = token->text;
+  auto declaration = plan.declarations.find(name);
+  auto entity = plan.parameter_entities.find(name);
+  if (declaration == plan.declarations.end() || declaration->second != &item || entity == plan.parameter_entities.end() ||
+      plan.form_of(name) != entity_form::switch_line || plan.overridden.count("%" + name) ||
+      !is_plain_text_entity(*entity->second, plan.model->functions))
+    return "";
+  std::string literal = write_parameter_literal(entity->second->replacement, plan.model->functions, true);
+  if (literal.size() < 2 || literal.find_first_of("\n>") != std::string::npos ||
+      literal.find(literal[0], 1) != literal.size() - 1)
+    return "";
+  return literal;
+}
+
 void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out) {
   const dtd_model& model = *plan.model;
   const source_token* first = first_plain(item);

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "modular.h"
@@ -34,7 +36,8 @@ struct open_section {
   bool kept_whole = false;
 };
 
-open_section open_marked_section(const source_item& item, modular_output& out) {
+// `declared`: the literal of the switch that the section's <IF> line declares, or "".
+open_section open_marked_section(const source_item& item, modular_output& out, const std::string& declared = "") {
   std::vector<std::string> switches;
   bool ignore_keyword = false;
   for (std::size_t i = 0; i < item.tokens.size(); i++) {
@@ -58,7 +61,10 @@ open_section open_marked_section(const source_item& item, modular_output& out) {
     section.kept_whole = true;
     return section;
   }
-  for (const std::string& name : switches) out.line("<IF %" + name + ">");
+  // An <IF> line that declares its switch is a declaration: the comments above go before it.
+  if (!declared.empty() && switches.size() == 1) out.flush_comments();
+  for (const std::string& name : switches)
+    out.line("<IF %" + name + (declared.empty() || switches.size() != 1 ? "" : " " + declared) + ">");
   section.switches = switches.size();
   if (!switches.empty()) section.last_switch = switches.back();
   return section;
@@ -197,9 +203,24 @@ std::set<std::string> names_declared_again(const dtd_source& source) {
 class layout_writer {
  public:
   layout_writer(const modular_plan& plan, const std::string& root, modular_output& out,
-                std::map<std::string, std::string>& minimization, std::vector<std::string>& order)
-      : plan_(plan), root_(root), out_(out), minimization_(minimization), order_(order),
-        declared_again_(names_declared_again(*plan.source)) {}
+                std::map<std::string, std::string>& minimization, std::vector<std::string>& order,
+                const std::set<std::string>& declared_again, const std::vector<const source_item*>& root_sections)
+      : plan_(plan),
+        root_(root),
+        out_(out),
+        minimization_(minimization),
+        order_(order),
+        declared_again_(declared_again),
+        root_sections_(root_sections.begin(), root_sections.end()) {
+    for (const source_item& item : plan.source->items) {
+      if (item.kind == source_item::reference_start) references_[item.name]++;
+      for (const source_token& token : item.tokens) {
+        if (token.kind == source_token::reference_start) references_[token.text]++;
+        for (const literal_piece& piece : token.pieces)
+          if (!piece.reference.empty()) references_[piece.reference]++;
+      }
+    }
+  }
 
   // `closing_comments`: how many of the comments before the scope's end to write.
   void write_scope(const layout_node& scope) { write_scope(scope, scope.end_comments.size()); }
@@ -213,62 +234,25 @@ class layout_writer {
       // element before its list does; of the orders that keep that, the one with the fewest
       // marker lines from the section the description is in.
       // The children that hold an entity declared twice keep their order, as one group.
+      find_switches_declared_by_sections(scope);
       std::vector<place> present, places;
       places.reserve(scope.children.size());
       for (const layout_node& child : scope.children) {
-        place kind = group_of(child);
+        place kind = declared_by_section_.count(&child) ? place::none : group_of(child);
         places.push_back(kind);
+        if (kind == place::none) continue;
         if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
       }
       std::sort(present.begin(), present.end());
-      std::vector<place> best = present;
-      std::size_t best_cost = static_cast<std::size_t>(-1);
       section_kind start = out_.section() == section_kind::groups ? section_kind::elements : out_.section();
-      // The markers an order costs from `now`, and where it ends.
       const section_kind kept_begins = kept_section(scope);
-      auto cost_of = [&kept_begins](const std::vector<place>& order, section_kind& now) {
-        std::size_t cost = 0;
-        for (place kind : order) {
-          section_kind section = kind == place::kept ? kept_begins : section_of(kind);
-          if (section != now) cost++;
-          now = section;
-        }
-        return cost;
-      };
-      auto allowed = [](const std::vector<place>& order) {
-        auto elements = std::find(order.begin(), order.end(), place::elements);
-        auto lists = std::find(order.begin(), order.end(), place::lists);
-        auto kept = std::find(order.begin(), order.end(), place::kept);
-        if (lists != order.end() && ((elements != order.end() && lists < elements) || (kept != order.end() && lists < kept)))
-          return false;
-        return !(elements != order.end() && kept != order.end() && kept < elements);
-      };
-      std::vector<std::vector<place>> orders;
-      do {
-        if (allowed(present)) orders.push_back(present);
-      } while (std::next_permutation(present.begin(), present.end()));
-      // Ties go to the order after which a scope like this one (the next module, most often)
-      // costs least: what an order costs from each section, taken once.
-      const section_kind sections[] = {section_kind::elements, section_kind::groups, section_kind::attributes,
-                                       section_kind::entities, section_kind::minimization, section_kind::declarations};
-      std::map<section_kind, std::size_t> cheapest_from;
-      for (section_kind from : sections) {
-        std::size_t least = static_cast<std::size_t>(-1);
-        for (const std::vector<place>& order : orders) {
-          section_kind now = from;
-          least = std::min(least, cost_of(order, now));
-        }
-        cheapest_from[from] = least;
-      }
-      for (const std::vector<place>& order : orders) {
-        section_kind now = start;
-        std::size_t cost = cost_of(order, now) * 16 + cheapest_from[now];
-        if (cost < best_cost) {
-          best_cost = cost;
-          best = order;
-        }
-      }
-      for (place kind : best)
+      // Scopes alike (the same groups, from the same section) take the same order: it is found
+      // once for each.
+      order_key key{present, kept_begins, start};
+      auto known = best_orders_.find(key);
+      if (known == best_orders_.end())
+        known = best_orders_.emplace(key, best_order(present, kept_begins, start)).first;
+      for (place kind : known->second)
         for (std::size_t i = 0; i < scope.children.size(); i++)
           if (places[i] == kind) write_node(scope.children[i]);
     }
@@ -277,6 +261,93 @@ class layout_writer {
   }
 
  private:
+  // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
+  // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
+  // (none: a switch that the <IF> line of the section after it declares.)
+  enum class place { entities, sets, elements, lists, declarations, kept, none };
+
+  // A switch declared right before the one section that uses it, in the same scope, is declared
+  // by that section's <IF> line: `<IF %name "INCLUDE">`. Not for a switch declared again, used
+  // anywhere else, or opening a section around the document element (which comes first).
+  void find_switches_declared_by_sections(const layout_node& scope) {
+    for (std::size_t i = 0; i + 1 < scope.children.size(); i++) {
+      const layout_node& entity = scope.children[i];
+      const layout_node& section = scope.children[i + 1];
+      if (entity.item->kind != source_item::entity || section.item->kind != source_item::section_start ||
+          root_sections_.count(section.item))
+        continue;
+      // The status is the reference alone.
+      const std::vector<source_token>& tokens = section.item->tokens;
+      if (tokens.size() < 2 || tokens[0].kind != source_token::reference_start ||
+          reference_close(tokens, 0) != tokens.size() - 1)
+        continue;
+      const std::string& name = tokens[0].text;
+      if (parameter_entity_name(*entity.item) != name || declared_again_.count("%" + name) ||
+          references_[name] != 1)
+        continue;
+      std::string literal = switch_literal(*entity.item, plan_);
+      if (literal.empty()) continue;
+      declared_by_section_.insert(&entity);
+      section_declares_[&section] = {&entity, literal};
+    }
+  }
+
+  // The groups of a scope, sorted; the section its kept children begin in; the section the
+  // description is in.
+  using order_key = std::tuple<std::vector<place>, section_kind, section_kind>;
+
+  static std::vector<place> best_order(std::vector<place> present, section_kind kept_begins,
+                                       section_kind start) {
+    std::vector<place> best = present;
+    std::size_t best_cost = static_cast<std::size_t>(-1);
+    // The markers an order costs from `now`, and where it ends.
+    auto cost_of = [&kept_begins](const std::vector<place>& order, section_kind& now) {
+      std::size_t cost = 0;
+      for (place kind : order) {
+        section_kind section = kind == place::kept ? kept_begins : section_of(kind);
+        if (section != now) cost++;
+        now = section;
+      }
+      return cost;
+    };
+    auto allowed = [](const std::vector<place>& order) {
+      auto elements = std::find(order.begin(), order.end(), place::elements);
+      auto lists = std::find(order.begin(), order.end(), place::lists);
+      auto kept = std::find(order.begin(), order.end(), place::kept);
+      if (lists != order.end() &&
+          ((elements != order.end() && lists < elements) || (kept != order.end() && lists < kept)))
+        return false;
+      return !(elements != order.end() && kept != order.end() && kept < elements);
+    };
+    std::vector<std::vector<place>> orders;
+    do {
+      if (allowed(present)) orders.push_back(present);
+    } while (std::next_permutation(present.begin(), present.end()));
+    // Ties go to the order after which a scope like this one (the next module, most often)
+    // costs least: what an order costs from each section, taken once.
+    const section_kind sections[] = {section_kind::elements,     section_kind::groups,
+                                     section_kind::attributes,   section_kind::entities,
+                                     section_kind::minimization, section_kind::declarations};
+    std::map<section_kind, std::size_t> cheapest_from;
+    for (section_kind from : sections) {
+      std::size_t least = static_cast<std::size_t>(-1);
+      for (const std::vector<place>& order : orders) {
+        section_kind now = from;
+        least = std::min(least, cost_of(order, now));
+      }
+      cheapest_from[from] = least;
+    }
+    for (const std::vector<place>& order : orders) {
+      section_kind now = start;
+      std::size_t cost = cost_of(order, now) * 16 + cheapest_from[now];
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = order;
+      }
+    }
+    return best;
+  }
+
   bool pinned(const layout_node& node) {
     auto found = pinned_.find(&node);
     if (found != pinned_.end()) return found->second;
@@ -291,10 +362,6 @@ class layout_writer {
     pinned_[&node] = result;
     return result;
   }
-
-  // Where a declaration stands in its scope: the entity lines, the attribute sets, the elements
-  // and groups, the attribute lists, the <DECLARATIONS> lines; a section by its first one.
-  enum class place { entities, sets, elements, lists, declarations, kept };
 
   place group_of(const layout_node& node) { return pinned(node) ? place::kept : place_of(node); }
 
@@ -312,7 +379,8 @@ class layout_writer {
       case place::lists: return section_kind::attributes;
       case place::elements: return section_kind::elements;
       case place::declarations:
-      case place::kept: return section_kind::declarations;
+      case place::kept:
+      case place::none: return section_kind::declarations;
     }
     return section_kind::entities;
   }
@@ -341,6 +409,10 @@ class layout_writer {
   }
 
   void write_node(const layout_node& node) {
+    // The comments above a switch that the section's <IF> line declares go above that line.
+    auto declares = section_declares_.find(&node);
+    if (declares != section_declares_.end())
+      for (const source_item* comment : declares->second.first->comments) write_comment(*comment, out_);
     for (const source_item* comment : node.comments) write_comment(*comment, out_);
     const source_item& item = *node.item;
     switch (item.kind) {
@@ -358,7 +430,10 @@ class layout_writer {
   }
 
   void write_section(const layout_node& node) {
-    open_section section = open_marked_section(*node.item, out_);
+    auto declares = section_declares_.find(&node);
+    std::string declared;
+    if (declares != section_declares_.end()) declared = declares->second.second;
+    open_section section = open_marked_section(*node.item, out_, declared);
     if (section.kept_whole) {
       for (const layout_node& child : node.children) {
         for (const source_item* comment : child.comments) write_comment(*comment, out_);
@@ -396,13 +471,18 @@ class layout_writer {
   modular_output& out_;
   std::map<std::string, std::string>& minimization_;
   std::vector<std::string>& order_;
-  std::set<std::string> declared_again_;
+  const std::set<std::string>& declared_again_;
   std::map<const layout_node*, bool> pinned_;
+  std::map<order_key, std::vector<place>> best_orders_;
+  std::set<const source_item*> root_sections_;
+  std::unordered_map<std::string, int> references_;  // parameter entity: the references to it in the DTD
+  std::set<const layout_node*> declared_by_section_;  // switch declarations that an <IF> line makes
+  std::map<const layout_node*, std::pair<const layout_node*, std::string>> section_declares_;  // and their literals
 };
 
 // An entity that switches give more than one text, written in place where a declaration uses
 // it: flipping the switch changes the entity's declaration, not those copies.
-void note_switched_texts_in_place(const modular_plan& plan) {
+void note_switched_texts_in_place(const modular_plan& plan, const std::set<std::string>& declared_again) {
   std::set<std::string> used;
   for (const source_item& item : plan.source->items) {
     if ((item.kind != source_item::element && item.kind != source_item::attlist) || !item.effective) continue;
@@ -414,7 +494,7 @@ void note_switched_texts_in_place(const modular_plan& plan) {
       if (found == contexts.end() || !plan.kept_as(tokens[i].text, found->second)) used.insert(tokens[i].text);
     }
   }
-  for (const std::string& key : names_declared_again(*plan.source)) {
+  for (const std::string& key : declared_again) {
     if (key[0] != '%' || !used.count(key.substr(1))) continue;
     write_note(key, "declared under switches with more than one text and used where the description has no "
                     "form for it: its text is written in place there, so flipping a switch changes the entity's "
@@ -462,8 +542,18 @@ void modular_output::flush_comments() {
 
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& text) {
-  note_wrapped_models(model);
   modular_plan plan = make_modular_plan(model, source);
+  // The elements whose model is a kept reference are written as the DTD gives them.
+  std::set<std::string> written_as_given;
+  for (const source_item& item : source.items) {
+    if (item.kind != source_item::element || !item.effective) continue;
+    const token_list& tokens = plan.tokens_of(item);
+    for (const auto& entry : plan.contexts_of(item))
+      if (entry.second == use_context::whole_model && plan.kept_as(tokens[entry.first].text, entry.second))
+        for (const std::string& name : declared_names(tokens, split_element(tokens, model.xml).name_end))
+          written_as_given.insert(name);
+  }
+  note_wrapped_models(model, written_as_given);
   modular_output out(text);
   std::map<std::string, std::string> minimization;
   std::vector<std::string> order;
@@ -477,7 +567,8 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
   for (auto section = root_sections.rbegin(); section != root_sections.rend(); ++section)
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 
-  layout_writer writer(plan, root, out, minimization, order);
+  const std::set<std::string> declared_again = names_declared_again(source);
+  layout_writer writer(plan, root, out, minimization, order, declared_again, around);
   writer.write_scope(build_tree(source));
   out.flush_comments();
 
@@ -491,7 +582,7 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
     out.line(name + " " + minimization[name]);
   }
   note_undeclared(model);
-  note_switched_texts_in_place(plan);
+  note_switched_texts_in_place(plan, declared_again);
   for (const std::string& what : model.unsupported) write_note("DTD", what + " are left out");
   return true;
 }

@@ -45,8 +45,8 @@ bool mixed_with_a_name_twice(const element_decl& element) {
   return pcdata && std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-// A group's text that XML's mixed content takes as it stands: names between bars, no group, a
-// hook after a member only at the end.
+// A group's text that XML's mixed content takes as it stands: names between bars, no group, hooks
+// after members.
 bool is_flat_choice(const token_list& text, const modular_plan& plan, int depth = 0) {
   if (depth > 64) return false;
   std::map<std::size_t, use_context> contexts = group_reference_contexts(text);
@@ -59,9 +59,7 @@ bool is_flat_choice(const token_list& text, const modular_plan& plan, int depth 
       bool kept = found != contexts.end() && plan.kept_as(token.text, found->second);
       if (!kept) continue;  // its tokens stand here
       if (close == i + 1) {
-        // A hook after a member, with more members after it: skelmar --xml does not take that
-        // text for a list of names.
-        if (!name_next && !plain_tokens(text, close, text.size()).empty()) return false;
+        // A hook: skelmar --xml reads the group without it, "a %hook;|b" as "a|b".
       } else {
         auto own = plan.texts.find(token.text);
         if (!name_next || own == plan.texts.end() || !is_flat_choice(own->second, plan, depth + 1)) return false;
@@ -169,7 +167,9 @@ std::vector<member_line> member_lines(const token_list& tokens, std::size_t begi
     const source_token& token = tokens[i];
     if (token.kind == source_token::reference_start) {
       auto found = contexts.find(i);
-      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
+      // (A minimization is no member: XML's empty one stands at the model's start.)
+      if (found != contexts.end() && found->second != use_context::minimization &&
+          plan.kept_as(token.text, found->second)) {
         lines.push_back(member_line{before, "%" + token.text, ""});
         before.clear();
         i = reference_close(tokens, i);
@@ -197,9 +197,13 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
   element_parts parts = split_element(tokens, model.xml);
   std::string kept_minimization;
   const std::map<std::size_t, use_context>& contexts = plan.contexts_of(item);
-  for (const auto& entry : contexts)
+  std::string whole_model;  // "%name" of a kept reference that gives the whole content
+  for (const auto& entry : contexts) {
     if (entry.second == use_context::minimization && plan.kept_as(tokens[entry.first].text, entry.second))
       kept_minimization = "%" + tokens[entry.first].text;
+    if (entry.second == use_context::whole_model && plan.kept_as(tokens[entry.first].text, entry.second))
+      whole_model = "%" + tokens[entry.first].text;
+  }
   for (const std::string& name : declared_names(tokens, parts.name_end)) {
     if ((name == root) != root_only) continue;
     auto found = model.elements.find(name);
@@ -208,11 +212,25 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     std::string exceptions = exception_text(element);
     if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
-    out.line(exceptions.empty() ? name : name + " " + exceptions);
-    out.named.insert(name);
-    for (const std::string& line : content_lines(item, parts, element, plan, out.named)) out.line("  " + line);
+    if (!whole_model.empty()) {
+      // The reference alone after the name, the exceptions after it.
+      out.line(name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions));
+      out.named.insert(name);
+    } else {
+      out.line(exceptions.empty() ? name : name + " " + exceptions);
+      out.named.insert(name);
+      for (const std::string& line : content_lines(item, parts, element, plan, out.named))
+        out.line("  " + line);
+    }
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
-    if (model.xml) continue;
+    if (model.xml) {
+      // Only an empty minimization entity's reference, which skelmar --xml keeps.
+      if (!kept_minimization.empty()) {
+        minimization[name] = kept_minimization;
+        order.push_back(name);
+      }
+      continue;
+    }
     if (!element.omit_given) write_note(name, "declared without minimization; written as - -");
     if (!kept_minimization.empty()) minimization[name] = kept_minimization;
     else minimization[name] = std::string(element.omit_start ? "O" : "-") + (element.omit_end ? " O" : " -");

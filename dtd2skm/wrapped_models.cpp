@@ -2,6 +2,7 @@
 // the parenthesis it opens, so the outline writes such a model inside a group of its own,
 // ((p|pre)+), which takes the same content. One note names them all, as a DTD may have hundreds;
 // an XML DTD's mixed models get none, as skelmar --xml writes them back in XML's own form.
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +45,12 @@ bool needs_group_of_its_own(const element_decl& element) {
          model.kind == content_token::group_token && !is_plain_pcdata(model) && model.occurrence != 0;
 }
 
-void note_wrapped_models(const dtd_model& model) {
+void note_wrapped_models(const dtd_model& model) { note_wrapped_models(model, {}); }
+
+void note_wrapped_models(const dtd_model& model, const std::set<std::string>& written_as_given) {
   std::vector<const element_decl*> wrapped;
   for (const std::string& name : model.element_order) {
+    if (written_as_given.count(name)) continue;
     auto found = model.elements.find(name);
     if (found != model.elements.end() && needs_group_of_its_own(found->second) && shows_group(model, found->second))
       wrapped.push_back(&found->second);

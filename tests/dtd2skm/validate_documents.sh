@@ -14,27 +14,8 @@ export LC_ALL=C
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 
-{
-  dpkg -L sgml-data docbook w3c-sgml-lib linuxdoc-tools debiandoc-sgml 2>/dev/null
-  find /usr/share/doc \( -name '*.html' -o -name '*.htm' -o -name '*.html.gz' -o -name '*.htm.gz' \) 2>/dev/null
-} | grep -E '\.(sgml|sgm|html|htm)(\.gz)?$' | sort -u >"$scratch/candidates"
-
-# The DOCTYPE declaration of each file: its document type name and its public identifier. XML
-# documents (XHTML) and declarations without an external identifier are left out.
-: >"$scratch/documents"
-while IFS= read -r path; do
-  [ -f "$path" ] || continue
-  decl=$(zcat -f "$path" 2>/dev/null | head -c 4096 | tr '\n\r\t' '   ' |
-    grep -o -i '<!doctype[^>[]*' | head -n 1)
-  [ -n "$decl" ] || continue
-  name=$(printf '%s\n' "$decl" | awk '{print tolower($2)}')
-  public=$(printf '%s\n' "$decl" | sed -n 's/^[^"]*[Pp][Uu][Bb][Ll][Ii][Cc] *"\([^"]*\)".*/\1/p')
-  case $public in *XHTML*|*XML*) continue ;; esac
-  if [ -z "$public" ]; then
-    printf '%s\n' "$decl" | grep -q -i ' system *$' || continue
-  fi
-  printf '%s\037%s\037%s\n' "$name" "$public" "$path" >>"$scratch/documents"
-done <"$scratch/candidates"
+. "$(dirname "$0")/documents.sh"
+sgml_documents "$scratch/documents"
 
 total=$(wc -l <"$scratch/documents")
 [ "$total" -gt 0 ] || { echo "SKIP: no SGML document found"; exit 77; }
@@ -54,16 +35,7 @@ make_dtd() {
   fi
   "$dtd2skm" "$dir/prolog.sgm" >"$dir/d.skm" 2>"$dir/notes" || { : >"$dir/failed"; return 0; }
   (cd "$dir" && "$skelmar" -Q d.skm d.dtd >/dev/null 2>&1) || { : >"$dir/failed"; return 0; }
-  # skelmar's DTD is a whole document type declaration: its subset becomes the external one.
-  sed '1d;$d' "$dir/d.dtd" >"$dir/subset.dtd"
-  {
-    echo 'OVERRIDE YES'
-    if [ -n "$public" ]; then
-      printf 'PUBLIC "%s" "%s"\n' "$public" "$dir/subset.dtd"
-    else
-      printf 'DOCTYPE %s "%s"\n' "$name" "$dir/subset.dtd"
-    fi
-  } >"$dir/catalog"
+  sgml_catalog_for "$dir/d.dtd" "$name" "$public" "$dir/catalog"
 }
 
 checked=0 same=0 valid=0 differ=0 unavailable=0 n=0
@@ -75,20 +47,16 @@ while IFS="$(printf '\037')" read -r name public path; do
   if [ -f "$dir/failed" ]; then unavailable=$((unavailable + 1)); echo "left out: $path ($name $public)"; continue; fi
   doc=$scratch/doc$n.$(basename "$path" .gz | sed 's/.*\.//')
   zcat -f "$path" >"$doc"
-  onsgmls -s "$doc" >"$scratch/r1" 2>&1; s1=$?
-  onsgmls -c "$dir/catalog" -s "$doc" >"$scratch/r2" 2>&1; s2=$?
-  grep "^onsgmls:$doc:" "$scratch/r1" | grep ':E:' >"$scratch/e1"
-  grep "^onsgmls:$doc:" "$scratch/r2" | grep ':E:' >"$scratch/e2"
   checked=$((checked + 1))
-  echo "$s1 $s2 ${public:-$name}" >>"$scratch/results"
-  if [ "$s1" = "$s2" ] && cmp -s "$scratch/e1" "$scratch/e2"; then
+  if same_sgml_verdict "$doc" "$dir/catalog" >"$scratch/difference"; then
     same=$((same + 1))
     [ "$s1" = 0 ] && valid=$((valid + 1))
   else
     differ=$((differ + 1))
     echo "DIFFERENT $path ($public): status $s1 against the original, $s2 against skelmar's DTD"
-    diff "$scratch/e1" "$scratch/e2" | head -n 10
+    cat "$scratch/difference"
   fi
+  echo "$s1 $s2 ${public:-$name}" >>"$scratch/results"
 done <"$scratch/sample"
 
 sort "$scratch/results" | uniq -c | awk '{ n = $1; s1 = $2; $1 = $2 = $3 = ""; sub(/^ +/, ""); print "  " n " x " (s1 == 0 ? "valid" : "invalid") " against both: " $0 }'

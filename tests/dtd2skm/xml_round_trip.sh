@@ -19,6 +19,7 @@ dtd2skm=$1 skelmar=$2 dump=$3 row=$4 root=$5 public=$6 systems=$7 catalog=$8
 shift 8
 export LC_ALL=C
 . "$(dirname "$0")/../xml/check_xml_dtd.sh"
+. "$(dirname "$0")/documents.sh"
 need_tools xmllint:libxml2-utils
 make_work
 fail() { echo "FAIL $row: $*"; exit 1; }
@@ -60,44 +61,20 @@ diff "$work/original.dump" "$work/regenerated.dump" >"$work/dump.diff" ||
 declarations=$(wc -l <"$work/original.dump")
 
 # The documents: the catalog for skelmar's DTD maps the public and the system identifiers to it.
-{
-  echo '<?xml version="1.0"?>'
-  echo '<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog" prefer="public">'
-  printf '  <public publicId="%s" uri="file://%s/d.dtd"/>\n' "$public" "$work"
-  [ "$systems" = - ] || for system in $systems; do
-    printf '  <system systemId="%s" uri="file://%s/d.dtd"/>\n' "$system" "$work"
-  done
-  echo '</catalog>'
-} >"$work/regenerated.xml"
-: >"$work/documents"
-for package in "$@"; do dpkg -L "$package" 2>/dev/null; done | sort -u | while IFS= read -r path; do
-  [ -f "$path" ] || continue
-  case $path in *.dtd | *.mod | *.ent) continue ;; esac  # the DTD's own files show examples
-  head=$(zcat -f "$path" 2>/dev/null | head -c 4096 | tr '\n\r\t' '   ')
-  found=no
-  case $head in *"<!DOCTYPE $root "*PUBLIC*\""$public"\"*) found=yes ;; esac
-  [ "$systems" = - ] || for system in $systems; do
-    case $head in *"<!DOCTYPE $root SYSTEM \"$system\""*) found=yes ;; esac
-  done
-  [ $found = yes ] && printf '%s\n' "$path" >>"$work/documents"
-done
+xml_catalog_for "$work/d.dtd" "$public" "$systems" "$work/regenerated.xml"
+xml_documents "$work/documents" "$root" "$public" "$systems" "$@"
 total=0 valid=0 same=0
 while IFS= read -r path; do
   total=$((total + 1))
   doc=$work/doc.xml
   zcat -f "$path" >"$doc"
-  XML_CATALOG_FILES="$system_catalogs" xmllint --nonet --noout --valid "$doc" >/dev/null 2>&1 ||
-    { echo "not valid against the original, left out: $path"; continue; }
-  valid=$((valid + 1))
-  XML_CATALOG_FILES="$work/regenerated.xml" xmllint --nonet --noout --valid "$doc" >"$work/v.err" 2>&1 ||
-    { head -5 "$work/v.err"; fail "$path is not valid against skelmar's DTD"; }
-  XML_CATALOG_FILES="$system_catalogs" xmllint --nonet --dtdattr --noent --dropdtd "$doc" >"$work/t1" 2>/dev/null
-  XML_CATALOG_FILES="$work/regenerated.xml" xmllint --nonet --dtdattr --noent --dropdtd "$doc" >"$work/t2" 2>/dev/null
-  if cmp -s "$work/t1" "$work/t2"; then
-    same=$((same + 1))
-  else
-    echo "DIFFERENT tree: $path"; diff "$work/t1" "$work/t2" | head -6
-  fi
+  xml_verdict "$doc" "$system_catalogs" "$work/regenerated.xml" >"$work/verdict"
+  case $? in
+    0) valid=$((valid + 1)) same=$((same + 1)) ;;
+    2) echo "not valid against the original, left out: $path" ;;
+    3) valid=$((valid + 1)); echo "DIFFERENT tree: $path"; cat "$work/verdict" ;;
+    *) cat "$work/verdict"; fail "$path is not valid against skelmar's DTD" ;;
+  esac
 done <"$work/documents"
 echo "$row: $declarations declarations the same; $total documents, $valid valid against the original and" \
   "against skelmar's DTD, $same with the same tree"
