@@ -232,6 +232,7 @@ void load_element0() {
   element0 = elementn = create_element(std::string_view(in_buff).substr(at), level);
   if (!element0->inclusion.empty() && element0->inclusion[0] == '%') take_model_reference(element0);
   index_element(element0, hash_of_name(element0->name));
+  if (!element0->inclusion.empty() && element0->inclusion[0] != '%') take_line_model(element0, elementn);
 }
 
 }  // namespace
@@ -265,6 +266,7 @@ void load_element_line(element_node*& tail) {
     if (validate_lookup_table(content_model_table, text)) record->kind = child_only_element;
     if (!record->inclusion.empty() && record->inclusion[0] == '%') take_model_reference(record);
     link_element(record, hash, tail);
+    if (!record->inclusion.empty() && record->inclusion[0] != '%') take_line_model(record, tail);
     return;
   }
   element_node* record = create_element(text, level);
@@ -272,7 +274,12 @@ void load_element_line(element_node*& tail) {
   link_element(record, hash, tail);
   const bool by_reference =
       !record->inclusion.empty() && record->inclusion[0] == '%' && take_model_reference(record);
-  if (first != element0 && (by_reference ? defines_away_by_reference(first, level) : defines_away(first, level))) {
+  const bool line_model =
+      !by_reference && !record->inclusion.empty() && record->inclusion[0] != '%' && take_line_model(record, tail);
+  const bool defines = by_reference ? defines_away_by_reference(first, level)
+                       : line_model ? defines_away_by_line_model(first, level)
+                                    : defines_away(first, level);
+  if (first != element0 && defines) {
     first->kind = child_only_element;
     record->kind = ordinary_element;
     element_index.replace(record, hash);

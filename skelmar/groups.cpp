@@ -184,6 +184,7 @@ bool has_groups() { return group0 != nullptr; }
 
 void reset_groups() {
   reset_one_line_groups();
+  reset_line_models();
   group0 = groupn = nullptr;
   outline_run = false;
   groups_by_name.clear();

@@ -144,8 +144,12 @@ void reset_groups();
 // The head in in_buff, "%name TEXT" with no member lines below it: the pieces of TEXT become its
 // members, linked after tail; reading warnings for a piece that holds no name.
 void load_one_line_members(element_node* head, element_node*& tail);
+// The pieces of in_buff's line from at to end, each a name with the open parentheses before it
+// and the marks after it: member records at level, linked after tail, at their bytes of the line;
+// a reading warning for a piece that holds no name, its place named by where ("a one-line group").
+void load_line_pieces(std::size_t at, std::size_t end, std::int16_t level, const char* where, element_node*& tail);
 bool reading_one_line_group();  // while those members are made: a name repeated is a use
-bool is_one_line_member(const element_node* element);  // a member made from a head's line
+bool is_one_line_member(const element_node* element);  // a member made from a line's pieces
 void reset_one_line_groups();
 
 // ---- shared attribute sets (attribute_sets.cpp) -----------------------------------------------
@@ -212,6 +216,22 @@ bool has_model_references();
 const std::string* model_reference(const element_node* element);  // "%name;", or null
 std::size_t model_reference_source(const element_node* element);  // of "%name" on its line
 void reset_model_references();
+
+// ---- a model on its element's line (line_models.cpp) ------------------------------------------
+
+// The record just made, of a line without children whose text after the marks begins with a
+// model group, "(%inline)*" or "(a,b)", or is a declared content, "EMPTY": the model's pieces
+// become the record's children at their bytes, linked after tail, as lines one level deeper
+// would give them (a group's outer parentheses left out when no indicator follows them), and
+// what follows the model is the exceptions. True when so.
+bool take_line_model(element_node* record, element_node*& tail);
+// A line whose model stands on it, that names first (the first line of its name): it defines
+// the element away from its first use, as a level-0 line with children does.
+bool defines_away_by_line_model(const element_node* first, std::int16_t level);
+// The description offsets of the parentheses of such models that are the model's own, which the
+// DTD writes as those of the element's model and no piece holds.
+const std::vector<std::size_t>& line_model_parentheses();
+void reset_line_models();
 
 // ---- the entity part (dtd/parameter_entities.cpp) ---------------------------------------------
 

@@ -5,6 +5,7 @@
 // group as they read one whose members stand on lines. A name in such a group is a use of the
 // element: the first one declares it as a leaf line would, a later one is no repeated name.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,49 +35,55 @@ bool has_member_lines() {
   return next.size() > 2 && next[0] == ' ' && next[1] == ' ';
 }
 
-// Makes the member record of the piece of the head's line from at for length bytes.
+// Makes the member record of the piece of the line from at for length bytes, indented to
+// level: its text stands at its own bytes of the line.
 void load_piece(const std::string& line, std::size_t source, std::size_t at, std::size_t length,
-                element_node*& tail) {
-  in_buff.assign("  ");
+                std::int16_t level, element_node*& tail) {
+  const std::size_t indent = 2 * static_cast<std::size_t>(level);
+  in_buff.assign(indent, ' ');
   in_buff.append(line, at, length);
-  line_source = source + at - 2;  // so that the record's text stands at its own bytes
+  line_source = source + at - indent;
   load_element_line(tail);
   member_sources.push_back(source + at);
 }
 
 }  // namespace
 
-void load_one_line_members(element_node* head, element_node*& tail) {
-  if (head->inclusion.empty() || has_member_lines()) return;  // a group whose members stand below
+void load_line_pieces(std::size_t at, std::size_t end, std::int16_t level, const char* where, element_node*& tail) {
   const std::string line = in_buff;
   const std::size_t source = line_source;
-  std::size_t at = line.size() - head->inclusion.size();
-  head->inclusion.clear();  // the text is the members' now
+  const bool was_reading = reading;
   reading = true;
-  while (at < line.size()) {
+  while (at < end) {
     if (line[at] == ' ') {
       ++at;
       continue;
     }
     const std::size_t start = at;
-    while (at < line.size() && line[at] == '(') ++at;
+    while (at < end && line[at] == '(') ++at;
     const std::size_t name = at;
-    while (at < line.size() && !ends_name(line[at])) ++at;
+    while (at < end && !ends_name(line[at])) ++at;
     const bool named = at > name;
-    while (at < line.size() && is_piece_mark(line[at])) ++at;
+    while (at < end && is_piece_mark(line[at])) ++at;
     if (!named) {
       if (at == start) ++at;  // a "(" or a mark that stands alone
       queue_reading_warning(current_line_number(), start + 1,
                             "'" + line.substr(start, at - start) +
-                                "' holds no name: in a one-line group a name's marks stand next to it, without a "
-                                "blank; ignored");
+                                "' holds no name: in " + where + " a name's marks stand next to it, without a blank; ignored");
       continue;
     }
-    load_piece(line, source, start, at - start, tail);
+    load_piece(line, source, start, at - start, level, tail);
   }
-  reading = false;
+  reading = was_reading;
   in_buff = line;
   line_source = source;
+}
+
+void load_one_line_members(element_node* head, element_node*& tail) {
+  if (head->inclusion.empty() || has_member_lines()) return;  // a group whose members stand below
+  const std::size_t at = in_buff.size() - head->inclusion.size();
+  head->inclusion.clear();  // the text is the members' now
+  load_line_pieces(at, in_buff.size(), 1, "a one-line group", tail);
 }
 
 bool reading_one_line_group() { return reading; }

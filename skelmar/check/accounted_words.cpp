@@ -205,6 +205,8 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   std::vector<char> reached(bytes.size() + 1, 0);
   mark_reached(written.dtd, written.dtd_map, reached);
   mark_reached(written.entities, written.entity_map, reached);
+  for (std::size_t at : line_model_parentheses())
+    if (at < reached.size()) reached[at] = 1;
 
   // The children of a "%" element: with -G their model goes to the entity file as one text, which
   // its map names by the "%" element's line alone; without -G or -N they are in no model.

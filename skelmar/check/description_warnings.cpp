@@ -58,7 +58,7 @@ void warn_element_lines(std::vector<finding>& out) {
   const std::vector<std::size_t>& starts = description_line_starts();
   std::size_t line = 0;
   for (const element_node* element = element0; element; element = element->next)
-    warn_element_line(out, element, line, bytes, starts);
+    if (!is_one_line_member(element)) warn_element_line(out, element, line, bytes, starts);
   line = 0;
   for (const element_node* element = group0; element; element = element->next)
     if (!is_one_line_member(element)) warn_element_line(out, element, line, bytes, starts);
