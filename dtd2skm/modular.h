@@ -152,6 +152,12 @@ struct member_line {
 std::vector<member_line> member_lines(const token_list& tokens, std::size_t begin, std::size_t end,
                                       const std::map<std::size_t, use_context>& contexts,
                                       const modular_plan& plan);
+// modular_line_models.cpp: the model that the child lines of an element give, written as the DTD
+// writes it on the element's line ("(%inline)*", "(#PCDATA)", "EMPTY"), where it is one model
+// group of at most longest_model_on_line characters; empty where the lines must stay.
+// `group_of_its_own`: the lines hold the model's own parentheses, since an indicator follows them.
+constexpr std::size_t longest_model_on_line = 70;
+std::string model_on_line(const std::vector<std::string>& lines, bool group_of_its_own);
 // Each element of the declaration defined at level 0 (the root left out unless `root_only`); its
 // minimization (a kept entity's "%name", or the letters) noted in `minimization`.
 void write_element_definitions(const source_item& item, const modular_plan& plan, const std::string& root,

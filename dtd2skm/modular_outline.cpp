@@ -217,10 +217,16 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
       out.line(name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions));
       out.named.insert(name);
     } else {
-      out.line(exceptions.empty() ? name : name + " " + exceptions);
+      const std::vector<std::string> lines = content_lines(item, parts, element, plan, out.named);
+      const std::string on_line = model_on_line(lines, needs_group_of_its_own(element));
       out.named.insert(name);
-      for (const std::string& line : content_lines(item, parts, element, plan, out.named))
-        out.line("  " + line);
+      if (!on_line.empty()) {
+        // The model after the name, as the DTD writes it; the exceptions after it.
+        out.line(name + " " + on_line + (exceptions.empty() ? "" : " " + exceptions));
+      } else {
+        out.line(exceptions.empty() ? name : name + " " + exceptions);
+        for (const std::string& line : lines) out.line("  " + line);
+      }
     }
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
     if (model.xml) {
