@@ -50,6 +50,8 @@ std::int32_t parse_entity(std::string& name, std::string& text) {
   std::size_t close = line.find(quote, open + 1);
   if (close != std::string::npos) {
     text = line.substr(open, close - open + 1);
+    if (close + 1 < line.size())
+      note_entity_line_comment(declaration_source, std::string_view(line).substr(close + 1), line_source + close + 1);
     return type;
   }
   text = line.substr(open);
@@ -57,6 +59,8 @@ std::int32_t parse_entity(std::string& name, std::string& text) {
     close = next->find(quote);
     if (close != std::string::npos) {
       text.append(*next, 0, close + 1);
+      if (close + 1 < next->size())
+        note_entity_line_comment(declaration_source, next->substr(close + 1), line_source + close + 1);
       return type;
     }
     text += *next;
@@ -148,6 +152,7 @@ std::vector<std::size_t> entity_sources(std::string_view name) {
 }
 
 void reset_entities() {
+  reset_entity_line_comments();
   entity_nodes.clear();
   entity0 = entityn = nullptr;
   entity_index.clear();

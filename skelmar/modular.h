@@ -233,6 +233,15 @@ bool defines_away_by_line_model(const element_node* first, std::int16_t level);
 const std::vector<std::size_t>& line_model_parentheses();
 void reset_line_models();
 
+// ---- a comment on an entity line (entity_line_comments.cpp) ------------------------------------
+
+// The text after the closing quote of the entity declaration at declaration, which stands at
+// rest_source: a blank, then a comment for the DTD, "<!-- ... -->", to the end of the line.
+void note_entity_line_comment(std::size_t declaration, std::string_view rest, std::size_t rest_source);
+// That comment of the declaration at declaration, and its offset in source; null when none.
+const std::string* entity_line_comment(std::size_t declaration, std::size_t& source);
+void reset_entity_line_comments();
+
 // ---- the entity part (dtd/parameter_entities.cpp) ---------------------------------------------
 
 // The declarations of the entity part of the skeleton DTD: the entity lines, the groups and the

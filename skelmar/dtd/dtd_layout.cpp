@@ -1,5 +1,6 @@
 // The layout of the DTD writers: columns, banners and the declarations they share.
 #include "dtd/dtd_layout.h"
+#include "modular.h"
 
 #include "diagnostics.h"
 #include "skelmar.h"
@@ -58,7 +59,15 @@ void write_entity_declaration(line_writer& writer, const entity_declaration& ent
     }
     put_piece(writer, entity.text.substr(at));
   }
-  put_piece(writer, " >\n");
+  std::size_t comment_source = 0;
+  if (const std::string* comment = entity_line_comment(entity.source, comment_source)) {
+    put_piece(writer, " > ");
+    mark_source(writer, comment_source);
+    put_piece(writer, *comment);
+    put_piece(writer, "\n");
+  } else {
+    put_piece(writer, " >\n");
+  }
   end_wrap(writer);
   write_declaration(writer, stream);
 }

@@ -208,17 +208,12 @@ TEST(ModularDescription, ModuleSwitchIgnoredTextAndComments) {
   std::string out;
   write_modular_description(dtd.model, dtd.source, "p", out);
   EXPECT_EQ(out,
-            "p\n"
-            "  (#PCDATA|\n"
-            "  %inline)*\n"
+            "p (#PCDATA|%inline)*\n"
             "<GROUPS>\n"
             "%inline em|code\n"
-            "div\n"
-            "  (%inline)+\n"
-            "em\n"
-            "  #PCDATA\n"
-            "code\n"
-            "  #PCDATA\n"
+            "div (%inline)+\n"
+            "em (#PCDATA)\n"
+            "code (#PCDATA)\n"
             "<ENTITIES>\n"
             "%URI \"CDATA\"\n"
             "%ho \"- O\"\n"
