@@ -131,6 +131,9 @@ class modular_output {
   void text_lines(const std::string& line);  // an entity line, continued when long
   void declaration(const std::string& text, const std::string& subject);  // a <DECLARATIONS> line
   void comment(const std::string& text);     // waits for the next declaration
+  // A comment for the end of the next entity line (after its closing quote), "<!-- text -->".
+  void line_comment(const std::string& text);
+  bool drop_line_comment();  // true when no entity line took it
   void flush_comments();
   section_kind section() const { return section_; }
   std::size_t lines() const { return lines_; }
@@ -141,6 +144,7 @@ class modular_output {
   std::string& out_;
   section_kind section_ = section_kind::elements;
   std::vector<std::string> comments_;
+  std::string line_comment_;
   std::size_t lines_ = 0;
 };
 
@@ -184,6 +188,9 @@ std::string entity_name(const source_item& item);
 
 // modular_comments.cpp: a comment declaration as comment lines; the comment of an override.
 void write_comment(const source_item& item, modular_output& out);
+// The comment declaration as one comment line, "<!-- text -->", where it holds one comment of one
+// line; else empty.
+std::string comment_line_text(const source_item& item);
 void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out);
 std::string place_text(const source_place& place);
 

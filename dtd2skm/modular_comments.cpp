@@ -49,6 +49,14 @@ void write_comment(const source_item& item, modular_output& out) {
   }
 }
 
+std::string comment_line_text(const source_item& item) {
+  if (item.comments.size() != 1) return "";
+  const std::string all = utf8_of(item.comments[0]);
+  if (all.find_first_of("\r\n") != std::string::npos) return "";
+  const std::string text = comment_text(all);
+  return text.empty() ? "" : "<!-- " + text + " -->";
+}
+
 void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out) {
   auto found = plan.overridden.find(key);
   if (found == plan.overridden.end()) return;

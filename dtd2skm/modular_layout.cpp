@@ -113,15 +113,34 @@ struct layout_node {
   std::vector<const source_item*> comments;
   std::vector<layout_node> children;
   std::vector<const source_item*> end_comments;
+  // An entity declaration's: a comment of one line that stands on the declaration's line.
+  const source_item* line_comment = nullptr;
 };
+
+// The comment stands on the line of the entity declaration node, and is one line.
+bool on_line_of(const source_item& comment, const layout_node& node) {
+  return node.item->kind == source_item::entity && !node.line_comment && comment.place.line != 0 &&
+         comment.place.line == node.item->place.line && comment.place.file == node.item->place.file &&
+         !comment_line_text(comment).empty();
+}
 
 layout_node build_tree(const dtd_source& source) {
   layout_node top;
   std::vector<layout_node*> open = {&top};
   std::vector<const source_item*> comments;
+  layout_node* last_parent = nullptr;  // where the last declaration stands, while nothing followed it
   for (const source_item& item : source.items) {
+    if (item.kind != source_item::comment && item.kind != source_item::reference_start &&
+        item.kind != source_item::reference_end)
+      last_parent = nullptr;
     switch (item.kind) {
-      case source_item::comment: comments.push_back(&item); break;
+      case source_item::comment:
+        if (last_parent && comments.empty() && on_line_of(item, last_parent->children.back())) {
+          last_parent->children.back().line_comment = &item;
+          break;
+        }
+        comments.push_back(&item);
+        break;
       case source_item::reference_start:
       case source_item::reference_end: break;
       case source_item::section_end:
@@ -137,6 +156,7 @@ layout_node build_tree(const dtd_source& source) {
         node.comments = std::move(comments);
         comments.clear();
         open.back()->children.push_back(std::move(node));
+        if (item.kind == source_item::entity) last_parent = open.back();
         if (item.kind == source_item::section_start) open.push_back(&open.back()->children.back());
       }
     }
@@ -424,7 +444,12 @@ class layout_writer {
       case source_item::attlist:
         if (item.effective) write_attribute_list(item, plan_, out_);
         break;
-      case source_item::entity: write_entity(item, plan_, out_); break;
+      case source_item::entity:
+        if (node.line_comment) out_.line_comment(comment_line_text(*node.line_comment));
+        write_entity(item, plan_, out_);
+        // Where the entity took no entity line, the comment goes above the next declaration.
+        if (node.line_comment && out_.drop_line_comment()) write_comment(*node.line_comment, out_);
+        break;
       default: write_other_declaration(item, plan_, out_); break;
     }
   }
@@ -522,6 +547,11 @@ void modular_output::line(const std::string& text) {
 void modular_output::text_lines(const std::string& line) {
   std::string lines;
   write_text_lines(line, lines);
+  if (!line_comment_.empty() && !lines.empty() && lines.back() == '\n') {
+    // After the closing quote, which ends the last line.
+    lines.insert(lines.size() - 1, " " + line_comment_);
+    line_comment_.clear();
+  }
   for (char c : lines) lines_ += c == '\n';
   out_ += lines;
 }
@@ -534,6 +564,14 @@ void modular_output::declaration(const std::string& text, const std::string& sub
 }
 
 void modular_output::comment(const std::string& text) { comments_.push_back(text); }
+
+void modular_output::line_comment(const std::string& text) { line_comment_ = text; }
+
+bool modular_output::drop_line_comment() {
+  const bool pending = !line_comment_.empty();
+  line_comment_.clear();
+  return pending;
+}
 
 void modular_output::flush_comments() {
   for (const std::string& text : comments_) line(text);

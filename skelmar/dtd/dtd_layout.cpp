@@ -61,14 +61,17 @@ void write_entity_declaration(line_writer& writer, const entity_declaration& ent
   }
   std::size_t comment_source = 0;
   if (const std::string* comment = entity_line_comment(entity.source, comment_source)) {
-    put_piece(writer, " > ");
+    // After the declaration, on its last line: the comment's blanks break no line.
+    put_piece(writer, " >");
+    end_wrap(writer);
+    put_piece(writer, " ");
     mark_source(writer, comment_source);
     put_piece(writer, *comment);
     put_piece(writer, "\n");
   } else {
     put_piece(writer, " >\n");
+    end_wrap(writer);
   }
-  end_wrap(writer);
   write_declaration(writer, stream);
 }
 
