@@ -211,7 +211,8 @@ class layout_writer {
         minimization_(minimization),
         order_(order),
         declared_again_(declared_again),
-        root_sections_(root_sections.begin(), root_sections.end()) {
+        root_sections_(root_sections.begin(), root_sections.end()),
+        repeated_(repeated_declarations_to_keep(*plan.source)) {
     for (const source_item& item : plan.source->items) {
       if (item.kind == source_item::reference_start) references_[item.name]++;
       for (const source_token& token : item.tokens) {
@@ -424,7 +425,10 @@ class layout_writer {
       case source_item::attlist:
         if (item.effective) write_attribute_list(item, plan_, out_);
         break;
-      case source_item::entity: write_entity(item, plan_, out_); break;
+      case source_item::entity:
+        if (!item.effective && repeated_.count(&item)) write_repeated_entity(item, plan_, out_);
+        else write_entity(item, plan_, out_);
+        break;
       default: write_other_declaration(item, plan_, out_); break;
     }
   }
@@ -475,6 +479,7 @@ class layout_writer {
   std::map<const layout_node*, bool> pinned_;
   std::map<order_key, std::vector<place>> best_orders_;
   std::set<const source_item*> root_sections_;
+  std::set<const source_item*> repeated_;  // entity declarations not in effect that a switch can bring in
   std::unordered_map<std::string, int> references_;  // parameter entity: the references to it in the DTD
   std::set<const layout_node*> declared_by_section_;  // switch declarations that an <IF> line makes
   std::map<const layout_node*, std::pair<const layout_node*, std::string>> section_declares_;  // and their literals
