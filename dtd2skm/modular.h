@@ -177,7 +177,7 @@ std::string parameter_entity_name(const source_item& item);  // "" for a general
 std::string entity_name(const source_item& item);
 // modular_repeated.cpp: the entity declarations the parser did not take (declared before) that a
 // switch can bring into effect, and one of them written as it stands.
-std::set<const source_item*> repeated_declarations_to_keep(const dtd_source& source);
+std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& plan);
 void write_repeated_entity(const source_item& item, const modular_plan& plan, modular_output& out);
 
 // modular_comments.cpp: a comment declaration as comment lines; the comment of an override.

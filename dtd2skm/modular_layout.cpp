@@ -212,7 +212,7 @@ class layout_writer {
         order_(order),
         declared_again_(declared_again),
         root_sections_(root_sections.begin(), root_sections.end()),
-        repeated_(repeated_declarations_to_keep(*plan.source)) {
+        repeated_(repeated_declarations_to_keep(plan)) {
     for (const source_item& item : plan.source->items) {
       if (item.kind == source_item::reference_start) references_[item.name]++;
       for (const source_token& token : item.tokens) {
