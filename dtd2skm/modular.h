@@ -185,6 +185,10 @@ void write_other_declaration(const source_item& item, const modular_plan& plan, 
 void write_ignored_text(const char_text& text, modular_output& out);
 std::string parameter_entity_name(const source_item& item);  // "" for a general entity
 std::string entity_name(const source_item& item);
+// modular_repeated.cpp: the entity declarations the parser did not take (declared before) that a
+// switch can bring into effect, and one of them written as it stands.
+std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& plan);
+void write_repeated_entity(const source_item& item, const modular_plan& plan, modular_output& out);
 
 // modular_comments.cpp: a comment declaration as comment lines; the comment of an override.
 void write_comment(const source_item& item, modular_output& out);

@@ -4,6 +4,7 @@
 // row "%name", a kept declared value's "%name" in the value's place. When every row is a
 // reference or an attribute "CDATA #IMPLIED", the list is one line of words.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,29 @@ const attribute_decl* find_attribute(const dtd_model& model, const std::string& 
   return nullptr;
 }
 
+// A reference inside the group of a declared value, `(%notation.class;)`, whose text is whole
+// values of the group, names and "|": the row keeps it, "format (%notation.class;) #IMPLIED",
+// which skelmar writes as it stands in an SGML DTD (XML has no room for it in skelmar --xml),
+// so that the entity's declaration counts there as in the original. Each entity once in a list:
+// --check takes the reference for a value, which a list may hold in one group only.
+bool is_value_group_reference(const token_list& tokens, std::size_t start, const modular_plan& plan) {
+  if (plan.model->xml || !plan.parameter_entities.count(tokens[start].text)) return false;
+  std::size_t close = reference_close(tokens, start);
+  std::vector<const source_token*> inner = plain_tokens(tokens, start + 1, close);
+  if (inner.empty()) return false;
+  bool want_name = true;
+  for (const source_token* token : inner) {
+    if (want_name != (token->kind == source_token::name)) return false;
+    if (!want_name && !is_delimiter(token, "|")) return false;
+    want_name = !want_name;
+  }
+  if (want_name) return false;
+  std::vector<const source_token*> before = plain_tokens(tokens, 0, start);
+  std::vector<const source_token*> after = plain_tokens(tokens, close + 1, tokens.size());
+  return !before.empty() && !after.empty() && (is_delimiter(before.back(), "(") || is_delimiter(before.back(), "|")) &&
+         (is_delimiter(after.front(), ")") || is_delimiter(after.front(), "|"));
+}
+
 std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t begin, const std::string& owner,
                                            const std::map<std::size_t, use_context>& contexts,
                                            const modular_plan& plan) {
@@ -42,9 +66,13 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
   std::string attribute, value_text, value_reference, default_text;
   bool bare_default = false, quoted_default = false;  // as written: unquoted, or with its quotes known
   int depth = 0;
+  bool group_reference = false;  // the value's group holds a reference, written "%name;"
+  std::set<std::string> group_references;  // those of the list so far
   auto finish = [&]() {
     const attribute_decl* known = find_attribute(*plan.model, owner, attribute);
-    std::string declared = !value_reference.empty() ? value_reference : known ? known->declared_value : value_text;
+    std::string declared = !value_reference.empty() ? value_reference
+                           : group_reference || !known ? value_text
+                                                       : known->declared_value;
     // An unquoted default stays as the DTD writes it; the parser takes it as the quoted one.
     std::string given = known && !bare_default && !quoted_default ? known->default_value : default_text;
     attribute_row row;
@@ -66,6 +94,11 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
         value_reference = "%" + token.text;
         state = fallback_default;
         i = reference_close(tokens, i);
+      } else if (state == value_group && is_value_group_reference(tokens, i, plan) &&
+                 group_references.insert(token.text).second) {
+        value_text += "%" + token.text + ";";
+        group_reference = true;
+        i = reference_close(tokens, i);
       }
       continue;
     }
@@ -76,6 +109,7 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
         bare_default = quoted_default = false;
         value_text.clear();
         value_reference.clear();
+        group_reference = false;
         default_text.clear();
         state = value;
         break;

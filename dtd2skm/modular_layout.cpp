@@ -231,7 +231,8 @@ class layout_writer {
         minimization_(minimization),
         order_(order),
         declared_again_(declared_again),
-        root_sections_(root_sections.begin(), root_sections.end()) {
+        root_sections_(root_sections.begin(), root_sections.end()),
+        repeated_(repeated_declarations_to_keep(plan)) {
     for (const source_item& item : plan.source->items) {
       if (item.kind == source_item::reference_start) references_[item.name]++;
       for (const source_token& token : item.tokens) {
@@ -378,6 +379,12 @@ class layout_writer {
     }
     if (node.item && node.item->kind == source_item::ignored_text)
       for (const std::string& key : entities_in_text(node.item->text)) result = result || declared_again_.count(key) > 0;
+    // A section whose switch is declared twice stays after the declarations, whichever of
+    // them a flip puts in effect (DocBook's entity sets: a switch for SGML and one for XML, then
+    // the sections that read the sets). For an SGML DTD, as the later declarations are kept.
+    if (node.item && node.item->kind == source_item::section_start && !plan_.model->xml)
+      for (const source_token& token : node.item->tokens)
+        if (token.kind == source_token::reference_start && declared_again_.count("%" + token.text)) result = true;
     for (const layout_node& child : node.children) result = pinned(child) || result;
     pinned_[&node] = result;
     return result;
@@ -446,7 +453,8 @@ class layout_writer {
         break;
       case source_item::entity:
         if (node.line_comment) out_.line_comment(comment_line_text(*node.line_comment));
-        write_entity(item, plan_, out_);
+        if (!item.effective && repeated_.count(&item)) write_repeated_entity(item, plan_, out_);
+        else write_entity(item, plan_, out_);
         // Where the entity took no entity line, the comment goes above the next declaration.
         if (node.line_comment && out_.drop_line_comment()) write_comment(*node.line_comment, out_);
         break;
@@ -500,6 +508,7 @@ class layout_writer {
   std::map<const layout_node*, bool> pinned_;
   std::map<order_key, std::vector<place>> best_orders_;
   std::set<const source_item*> root_sections_;
+  std::set<const source_item*> repeated_;  // entity declarations not in effect that a switch can bring in
   std::unordered_map<std::string, int> references_;  // parameter entity: the references to it in the DTD
   std::set<const layout_node*> declared_by_section_;  // switch declarations that an <IF> line makes
   std::map<const layout_node*, std::pair<const layout_node*, std::string>> section_declares_;  // and their literals

@@ -86,12 +86,13 @@ skelmar_alone() {
 }
 
 # parser_errors FILE: the errors onsgmls finds in the DTD of FILE (a prolog, or skelmar's SGML
-# DTD), one a line, places aside, sorted; for XML with the SGML declaration for XML.
+# DTD), one a line, places aside, sorted; for XML with the SGML declaration for XML. All of them
+# (-E 0): the regenerated DTD declares in another order, so the first 200 are other ones.
 parser_errors() {
   if [ "$kind" = sgml ]; then
-    onsgmls -s "$1" 2>&1
+    onsgmls -E 0 -s "$1" 2>&1
   else
-    SP_CHARSET_FIXED=YES SP_ENCODING=XML onsgmls -s -wxml /usr/share/xml/declaration/xml.dcl "$1" 2>&1
+    SP_CHARSET_FIXED=YES SP_ENCODING=XML onsgmls -E 0 -s -wxml /usr/share/xml/declaration/xml.dcl "$1" 2>&1
   fi | grep -E '^onsgmls:([^:]*:[0-9]+:[0-9]+:)?E: ' | sed -E 's/^onsgmls:[^:]*:[0-9]+:[0-9]+:/onsgmls:/' | sort
 }
 
