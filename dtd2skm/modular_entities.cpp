@@ -144,8 +144,10 @@ void write_ignored_text(const char_text& text, modular_output& out) {
     if (!line.empty()) {
       if (!begun) out.begin(section_kind::declarations);
       begun = true;
-      // A line that skelmar's reader would take for a comment keeps its place behind a blank.
-      out.line(line[0] == ';' ? " " + line : line);
+      // A line that skelmar's reader would take for a comment, or for a marker (<ATTRIBUTES>,
+      // <ENDIF> and the like all begin "<" without "!"), keeps its place behind a blank.
+      bool marker_like = line[0] == '<' && (line.size() == 1 || line[1] != '!');
+      out.line(line[0] == ';' || marker_like ? " " + line : line);
     }
     start = end + 1;
   }
