@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "description_limits.h"
 #include "modular.h"
 
 namespace {
@@ -210,7 +211,16 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     out.begin(section_kind::elements);
     out.line(exceptions.empty() ? name : name + " " + exceptions);
     out.named.insert(name);
-    for (const std::string& line : content_lines(item, parts, element, plan, out.named)) out.line("  " + line);
+    // skelmar builds the model from the child lines, "(", each line and ")", a reference with its
+    // ";", and stops at a model longer than it takes: the note says so, as without --modular.
+    std::size_t model_size = 2;
+    for (const std::string& line : content_lines(item, parts, element, plan, out.named)) {
+      out.line("  " + line);
+      model_size += line.size() + (line.find('%') != std::string::npos ? 1 : 0);
+    }
+    if (model_size > longest_model)
+      write_note(name, "its content model takes " + std::to_string(model_size) + " characters, more than the " +
+                           std::to_string(longest_model) + " that skelmar takes");
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
     if (model.xml) continue;
     if (!element.omit_given) write_note(name, "declared without minimization; written as - -");
