@@ -210,6 +210,7 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
     out.line(exceptions.empty() ? name : name + " " + exceptions);
+    note_long_element_line(name, exceptions.empty() ? name.size() : name.size() + 1 + exceptions.size());
     out.named.insert(name);
     // skelmar builds the model from the child lines, "(", each line and ")", a reference with its
     // ";", and stops at a model longer than it takes: the note says so, as without --modular.

@@ -95,6 +95,7 @@ dtd canary_by_formal_identifier  1 "$refused" ''
 check canary_by_formal_identifier 1 "$refused" ''
 check_xml canary_by_formal_identifier 1 'the XML DTD is not XML here' ''
 dtd long_model                   0 'a: its content model takes 4694 characters, more than the 4032 that skelmar takes' ''
+dtd long_exceptions              0 'a: its line, exceptions included, takes 4694 characters, more than the 4095 that skelmar'"'"'s reader takes whole' ''
 # The same DTDs described with --modular: the same limits, and the one that is too deep for an
 # outline is none for --modular, which defines every element at level 0.
 modular nested_groups            1 "$too_large" ''
@@ -110,6 +111,7 @@ modular canary_by_path           1 "$refused" ''
 modular canary_by_link           1 "$refused" ''
 modular canary_by_formal_identifier 1 "$refused" ''
 modular long_model               0 'a: its content model takes 4694 characters, more than the 4032 that skelmar takes' ''
+modular long_exceptions          0 'a: its line, exceptions included, takes 4694 characters, more than the 4095 that skelmar'"'"'s reader takes whole' ''
 # A file named on the command line that never ends: read up to the cap, then refused.
 run dtd2skm dev_zero 1 'dtd2skm: /dev/zero holds more than the 64 MiB that dtd2skm reads' "$dtd2skm" /dev/zero
 exit $failed
