@@ -12,6 +12,7 @@ extern const char* program_name;  // the name the notes and messages begin with 
 
 // notes.cpp: "dtd2skm: SUBJECT: TEXT" on standard error.
 void write_note(const std::string& subject, const std::string& text);
+void note_long_element_line(const std::string& name, std::size_t size);  // a note when size > a line
 
 // model_text.cpp: a content model written as a DTD writes it, "(a|b)*".
 std::string write_model(const content_token& token);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::size_t longest_comment_text = 4000;  // with "<!-- " and " -->", within skelmar's line
+
 // A text on a comment line: no TAB, no line end, and no "--", which would end the comment.
 std::string comment_text(const std::string& text) {
   std::string out;
@@ -43,6 +45,15 @@ void write_comment(const source_item& item, modular_output& out) {
       std::size_t end = all.find_first_of("\r\n", start);
       if (end == std::string::npos) end = all.size();
       std::string text = comment_text(all.substr(start, end - start));
+      // skelmar's reader hands out a longer line in pieces: a long line of a comment becomes
+      // several comment lines, broken at a blank where it has one.
+      while (text.size() > longest_comment_text) {
+        std::size_t cut = text.rfind(' ', longest_comment_text);
+        if (cut == std::string::npos || cut == 0) cut = longest_comment_text;
+        std::string piece = comment_text(text.substr(0, cut));
+        if (!piece.empty()) out.comment("<!-- " + piece + " -->");
+        text = comment_text(text.substr(cut));
+      }
       if (!text.empty()) out.comment("<!-- " + text + " -->");
       start = end + 1;
     }

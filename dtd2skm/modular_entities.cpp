@@ -148,6 +148,20 @@ void write_other_declaration(const source_item& item, const modular_plan& plan, 
   }
 }
 
+namespace {
+
+constexpr std::size_t longest_ignored_line = 4000;  // within the 4095 characters of skelmar's line
+
+// A line that skelmar's reader would take for a comment, or for a marker (<ATTRIBUTES>, <ENDIF>
+// and the like all begin "<" without "!"), keeps its place behind a blank.
+void write_ignored_line(const std::string& line, modular_output& out) {
+  if (line.empty()) return;
+  bool marker_like = line[0] == '<' && (line.size() == 1 || line[1] != '!');
+  out.line(line[0] == ';' || marker_like ? " " + line : line);
+}
+
+}  // namespace
+
 void write_ignored_text(const char_text& text, modular_output& out) {
   std::string all = utf8_of(text);
   std::size_t start = 0;
@@ -163,8 +177,19 @@ void write_ignored_text(const char_text& text, modular_output& out) {
     if (!line.empty()) {
       if (!begun) out.begin(section_kind::declarations);
       begun = true;
-      // A line that skelmar's reader would take for a comment keeps its place behind a blank.
-      out.line(line[0] == ';' ? " " + line : line);
+      // skelmar's reader hands out a longer line in pieces, cut anywhere: a long line is broken
+      // at its blanks, which a line end stands for in the declarations the text may hold.
+      while (line.size() > longest_ignored_line) {
+        std::size_t cut = line.rfind(' ', longest_ignored_line);
+        if (cut == std::string::npos || cut == 0) {
+          write_note("DTD", "a line of " + std::to_string(line.size()) +
+                                " characters in an ignored section has no place to break: skelmar's reader cuts it");
+          break;
+        }
+        write_ignored_line(line.substr(0, cut), out);
+        line = line.substr(cut + 1);
+      }
+      write_ignored_line(line, out);
     }
     start = end + 1;
   }

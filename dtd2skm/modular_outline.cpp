@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "description_limits.h"
 #include "modular.h"
 
 namespace {
@@ -212,9 +213,11 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     std::string exceptions = exception_text(element);
     if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
+    std::string element_line;
     if (!whole_model.empty()) {
       // The reference alone after the name, the exceptions after it.
-      out.line(name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions));
+      element_line = name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions);
+      out.line(element_line);
       out.named.insert(name);
     } else {
       const std::vector<std::string> lines = content_lines(item, parts, element, plan, out.named);
@@ -222,12 +225,22 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
       out.named.insert(name);
       if (!on_line.empty()) {
         // The model after the name, as the DTD writes it; the exceptions after it.
-        out.line(name + " " + on_line + (exceptions.empty() ? "" : " " + exceptions));
+        element_line = name + " " + on_line + (exceptions.empty() ? "" : " " + exceptions);
+        out.line(element_line);
       } else {
-        out.line(exceptions.empty() ? name : name + " " + exceptions);
+        element_line = exceptions.empty() ? name : name + " " + exceptions;
+        out.line(element_line);
         for (const std::string& line : lines) out.line("  " + line);
       }
+      // skelmar builds the model from the child lines, "(", each line and ")", a reference with
+      // its ";", and stops at a model longer than it takes: the note says so, as without --modular.
+      std::size_t model_size = 2;
+      for (const std::string& line : lines) model_size += line.size() + (line.find('%') != std::string::npos ? 1 : 0);
+      if (model_size > longest_model)
+        write_note(name, "its content model takes " + std::to_string(model_size) + " characters, more than the " +
+                             std::to_string(longest_model) + " that skelmar takes");
     }
+    note_long_element_line(name, element_line.size());
     for (const std::string& what : element.unsupported) write_note(name, what + " is left out");
     if (model.xml) {
       // Only an empty minimization entity's reference, which skelmar --xml keeps.

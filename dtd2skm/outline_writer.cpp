@@ -169,6 +169,7 @@ class outline_writer {
     }
     found->second.written = true;
     const element_decl& element = *found->second.element;
+    const std::size_t line_start = out_.size();
     indent(level);
     out_ += before;
     out_ += name;
@@ -177,6 +178,7 @@ class outline_writer {
       out_ += ' ';
       out_ += write_exceptions(element);
     }
+    note_long_element_line(name, out_.size() - line_start);
     out_ += '\n';
     note_element(element, parent);
     open_children(element, level + 1);

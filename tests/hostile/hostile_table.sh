@@ -53,6 +53,7 @@ run() {
 }
 
 dtd() { run dtd2skm "$1" "$2" "$3" "$dtd2skm" $4 "$1.dtd"; }
+modular() { run "dtd2skm --modular" "$1" "$2" "$3" "$dtd2skm" --modular $4 "$1.dtd"; }
 check() { run "skelmar --check" "$1" "$2" "$3" "$skelmar" --check $4 "$1.skm"; }
 check_xml() { run "skelmar --check --xml" "$1.xml" "$2" "$3" "$skelmar" --check --xml $4 "$1.xml.skm"; }
 
@@ -94,6 +95,23 @@ dtd canary_by_formal_identifier  1 "$refused" ''
 check canary_by_formal_identifier 1 "$refused" ''
 check_xml canary_by_formal_identifier 1 'the XML DTD is not XML here' ''
 dtd long_model                   0 'a: its content model takes 4694 characters, more than the 4032 that skelmar takes' ''
+dtd long_exceptions              0 'a: its line, exceptions included, takes 4694 characters, more than the 4095 that skelmar'"'"'s reader takes whole' ''
+# The same DTDs described with --modular: the same limits, and the one that is too deep for an
+# outline is none for --modular, which defines every element at level 0.
+modular nested_groups            1 "$too_large" ''
+modular parameter_entity_chain   1 "$too_large" ''
+modular element_chain            0 '' ''
+modular entity_bomb              1 "$too_large" ''
+modular long_entity_text         1 'the text of entity %t5 is longer than the 4 Mi characters that dtd2skm takes' ''
+modular many_errors              1 'the parser stopped after 200 errors' ''
+modular device_entity            1 "cannot read \"/dev/zero\" $not_regular" '--allow /dev'
+modular fifo_entity              1 "entity.fifo\" $not_regular" ''
+modular stdin_entity             1 "cannot read \"/dev/stdin\" $not_regular" '--allow /dev'
+modular canary_by_path           1 "$refused" ''
+modular canary_by_link           1 "$refused" ''
+modular canary_by_formal_identifier 1 "$refused" ''
+modular long_model               0 'a: its content model takes 4694 characters, more than the 4032 that skelmar takes' ''
+modular long_exceptions          0 'a: its line, exceptions included, takes 4694 characters, more than the 4095 that skelmar'"'"'s reader takes whole' ''
 # A file named on the command line that never ends: read up to the cap, then refused.
 run dtd2skm dev_zero 1 'dtd2skm: /dev/zero holds more than the 64 MiB that dtd2skm reads' "$dtd2skm" /dev/zero
 exit $failed

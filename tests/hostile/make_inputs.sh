@@ -88,3 +88,6 @@ done
 # long_model: a content model of 600 names, longer than the 4 032 characters skelmar takes.
 awk 'BEGIN { s = "<!ELEMENT a - - ("; for (i = 0; i < 600; i++) s = s (i ? "|" : "") "name" i; print s ")*>"
   for (i = 0; i < 600; i++) print "<!ELEMENT name" i " - - EMPTY>" }' >long_model.dtd
+# long_exceptions: the same 600 names as an inclusion group, on the element's line of the outline.
+awk 'BEGIN { s = "<!ELEMENT a - - (#PCDATA) +("; for (i = 0; i < 600; i++) s = s (i ? "|" : "") "name" i; print s ")>"
+  for (i = 0; i < 600; i++) print "<!ELEMENT name" i " - - EMPTY>" }' >long_exceptions.dtd
