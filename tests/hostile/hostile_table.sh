@@ -111,7 +111,7 @@ modular canary_by_path           1 "$refused" ''
 modular canary_by_link           1 "$refused" ''
 modular canary_by_formal_identifier 1 "$refused" ''
 modular long_model               0 'a: its content model takes 4694 characters, more than the 4032 that skelmar takes' ''
-modular long_exceptions          0 'a: its line, exceptions included, takes 4694 characters, more than the 4095 that skelmar'"'"'s reader takes whole' ''
+modular long_exceptions          0 'a: its line, exceptions included, takes 4704 characters, more than the 4095 that skelmar'"'"'s reader takes whole' ''
 # A file named on the command line that never ends: read up to the cap, then refused.
 run dtd2skm dev_zero 1 'dtd2skm: /dev/zero holds more than the 64 MiB that dtd2skm reads' "$dtd2skm" /dev/zero
 exit $failed
