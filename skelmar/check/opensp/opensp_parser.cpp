@@ -317,10 +317,10 @@ class entity_catalog : public OpenSP::EntityCatalog {
     OpenSP::ParsedSystemId parsed;
     if (!manager_->parseSystemId(result, charset, 0, nullptr, messenger, parsed)) return;
     for (std::size_t i = 0; i < parsed.size(); ++i) {
-      const OpenSP::StorageObjectSpec& spec = parsed[i];
-      if (!spec.storageManager || std::string(spec.storageManager->type()) != "OSFILE") continue;
-      StringC id = spec.specId;
-      spec.storageManager->resolveRelative(spec.baseId, id, 0);
+      const OpenSP::StorageObjectSpec& object = parsed[i];
+      if (!object.storageManager || std::string(object.storageManager->type()) != "OSFILE") continue;
+      StringC id = object.specId;
+      object.storageManager->resolveRelative(object.baseId, id, 0);
       std::string file;
       for (std::size_t j = 0; j < id.size(); ++j) file += static_cast<char>(id[j] & 0xFF);
       allow_catalog_answer(rule_, file);
