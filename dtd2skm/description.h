@@ -38,6 +38,8 @@ void write_header(const dtd_model& model, const std::string& file, const std::st
 // outline_writer.cpp: the element outline from `root` down, then the elements it cannot reach;
 // false, with a note, when the outline is deeper than description lines hold.
 bool write_outline(const dtd_model& model, const std::string& root, std::string& out);
+// outline_writer.cpp: the exceptions written after an element's marks, "-(a) +(b|c)".
+std::string write_exceptions(const element_decl& element);
 // wrapped_models.cpp: whether the outline writes the element's model inside a group of its own
 // (it has an occurrence indicator of its own), and the one note that names those models.
 bool needs_group_of_its_own(const element_decl& element);

@@ -15,21 +15,6 @@
 
 namespace {
 
-std::string exception_text(const element_decl& element) {
-  std::string out;
-  auto write_group = [&out](char sign, const std::vector<std::string>& names) {
-    if (names.empty()) return;
-    if (!out.empty()) out += " ";
-    out += sign;
-    out += "(";
-    for (std::size_t i = 0; i < names.size(); i++) out += (i ? "|" : "") + names[i];
-    out += ")";
-  };
-  write_group('-', element.exclusions);
-  write_group('+', element.inclusions);
-  return out;
-}
-
 void names_of(const content_token& token, std::vector<std::string>& names, bool& pcdata) {
   if (token.kind == content_token::element_token) names.push_back(token.name);
   if (token.kind == content_token::pcdata_token) pcdata = true;
@@ -210,7 +195,7 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     auto found = model.elements.find(name);
     if (found == model.elements.end() || !found->second.declared) continue;
     const element_decl& element = found->second;
-    std::string exceptions = exception_text(element);
+    std::string exceptions = write_exceptions(element);
     if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
     std::string element_line;

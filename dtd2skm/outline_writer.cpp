@@ -50,6 +50,8 @@ void flatten_as_member(const content_token& model, std::vector<child_line>& line
   if (model.occurrence) lines.back().after += model.occurrence;
 }
 
+}  // namespace
+
 // The exception text written after an element's marks: exclusions, then inclusions.
 std::string write_exceptions(const element_decl& element) {
   std::string out;
@@ -65,6 +67,8 @@ std::string write_exceptions(const element_decl& element) {
   write_group('+', element.inclusions);
   return out;
 }
+
+namespace {
 
 bool is_plain_pcdata(const content_token& model) {
   return model.kind == content_token::group_token && model.occurrence == 0 && model.members.size() == 1 &&

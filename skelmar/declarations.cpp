@@ -48,6 +48,15 @@ void reset_declarations() { declaration_lines.clear(); }
 
 const std::vector<declaration_line>& read_declaration_lines() { return declaration_lines; }
 
+void drop_declared_in(std::string_view text, std::vector<std::string>& names) {
+  const std::vector<std::string> own = declared_parameter_entities(text);
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [&](const std::string& name) {
+                               return std::find(own.begin(), own.end(), name) != own.end();
+                             }),
+              names.end());
+}
+
 std::vector<std::string> declared_parameter_entities(std::string_view text) {
   std::vector<std::string> names;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

@@ -57,6 +57,8 @@ void reset_switches();
 // A declaration at source is in effect: every switch around it is INCLUDE, as the first of the
 // switch's entity lines in effect says (switch_states.cpp).
 bool is_switched_in(std::size_t source);
+// An entity line's text without its quotes and the blanks inside them (switch_states.cpp).
+std::string_view unquoted(std::string_view text);
 void reset_switch_states();
 
 // ---- located warnings of the reading ---------------------------------------------------------

@@ -57,6 +57,8 @@ void reset_declarations();
 
 // The parameter entities that a text of the section declares, "<!ENTITY % name", in its order.
 std::vector<std::string> declared_parameter_entities(std::string_view text);
+// Takes out of `names` the parameter entities that `text` declares itself.
+void drop_declared_in(std::string_view text, std::vector<std::string>& names);
 const std::vector<declaration_line>& read_declaration_lines();  // for a check
 
 // The names of the general entities whose declarations begin lines of the section, for the XML

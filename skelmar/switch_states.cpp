@@ -19,14 +19,6 @@ bool lines_indexed = false;
 // stand under other switches are asked again at every level, as many times as there are paths.
 std::unordered_map<std::string, bool> switch_answers;
 
-std::string_view unquoted(std::string_view text) {
-  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-    text = text.substr(1, text.size() - 2);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 bool says_include(std::string_view text) {
   text = unquoted(text);
   constexpr std::string_view include = "INCLUDE";
@@ -71,6 +63,14 @@ bool included_at(std::size_t source, int depth) {
 }
 
 }  // namespace
+
+std::string_view unquoted(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    text = text.substr(1, text.size() - 2);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
 
 bool is_switched_in(std::size_t source) { return included_at(source, 0); }
 

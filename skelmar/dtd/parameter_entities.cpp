@@ -89,12 +89,7 @@ std::vector<std::string> item_references(const entity_item& item) {
   const std::string text = item_text(item);
   std::vector<std::string> names = referenced_entities(text);
   if (item.kind != item_kind::kept_text || names.empty()) return names;
-  const std::vector<std::string> own = declared_parameter_entities(text);
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [&](const std::string& name) {
-                               return std::find(own.begin(), own.end(), name) != own.end();
-                             }),
-              names.end());
+  drop_declared_in(text, names);
   return names;
 }
 

@@ -10,17 +10,10 @@
 
 #include "dtd/xml_places.h"
 #include "dtd/xml_writer.h"
+#include "modular.h"
 #include "sections.h"
 
 namespace {
-
-std::string_view unquoted(std::string_view text) {
-  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-    text = text.substr(1, text.size() - 2);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // The field " %name; " of a line that names a parameter entity: the name; else empty.
 std::string entity_of_field(const std::string& field) {

@@ -16,19 +16,12 @@
 #include "dtd/xml_places.h"
 #include "dtd/xml_values.h"
 #include "dtd/xml_writer.h"
+#include "modular.h"
 #include "sections.h"
 
 marked_sections xml_sections;
 
 namespace {
-
-std::string_view unquoted(std::string_view text) {
-  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-    text = text.substr(1, text.size() - 2);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 bool included_at(std::size_t source) { return is_switched_in(source); }
 
@@ -196,12 +189,7 @@ std::vector<std::string> item_references(xml_item& item) {
   const std::string text = item_text(item);
   std::vector<std::string> names = literal_references(text);
   if (item.kind != item_kind::kept_text || names.empty()) return names;
-  const std::vector<std::string> own = declared_parameter_entities(text);
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [&](const std::string& name) {
-                               return std::find(own.begin(), own.end(), name) != own.end();
-                             }),
-              names.end());
+  drop_declared_in(text, names);
   return names;
 }
 
