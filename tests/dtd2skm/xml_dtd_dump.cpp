@@ -7,12 +7,22 @@
 // predefined entities are left out, declared or not. The identifiers of external entities stay as
 // the DTD writes them. The network is never used; libxml2's messages go to standard error, and
 // the status is 1 when it could not read the DTD.
+//
+// Each file is read whole before libxml2 parses it: read from a file, libxml2 (2.9) loses a
+// `<![` or `]]>` of an ignored section that a boundary of its 4 000-byte reads cuts, and takes
+// the section to end elsewhere, so that whether a DTD can be read at all would depend on where
+// its bytes fall.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlIO.h>
@@ -219,6 +229,34 @@ std::string entity_line(const xmlEntity* e) {
   return out;
 }
 
+// The texts of the files read, kept until the DTD has been read (libxml2 reads them in place).
+std::list<std::string> file_texts;
+
+// The entity loader: where libxml2's own loader without the network finds a local file, an input
+// that holds the file's whole text, with the file's name for the references inside.
+xmlParserInputPtr whole_file_loader(const char* url, const char* id, xmlParserCtxtPtr context) {
+  xmlParserInputPtr input = xmlNoNetExternalEntityLoader(url, id, context);
+  if (!input || !input->filename) return input;
+  std::ifstream file(input->filename, std::ios::binary);
+  if (!file) return input;
+  std::ostringstream text;
+  text << file.rdbuf();
+  std::string name = input->filename;
+  file_texts.push_back(text.str());
+  const std::string& kept = file_texts.back();
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(kept.data(), static_cast<int>(kept.size()), XML_CHAR_ENCODING_NONE);
+  if (!buffer) return input;
+  xmlParserInputPtr whole = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
+  if (!whole) {
+    xmlFreeParserInputBuffer(buffer);
+    return input;
+  }
+  whole->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(name.c_str())));
+  xmlFreeInputStream(input);
+  return whole;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,7 +264,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xml_dtd_dump PUBLIC-ID DTD-FILE\n");
     return 2;
   }
-  xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+  xmlSetExternalEntityLoader(whole_file_loader);
   const xmlChar* public_id = argv[1][0] ? reinterpret_cast<const xmlChar*>(argv[1]) : nullptr;
   xmlDtdPtr dtd = xmlParseDTD(public_id, reinterpret_cast<const xmlChar*>(argv[2]));
   if (!dtd) {
