@@ -158,7 +158,8 @@ bool fits(entity_form form, const std::vector<const source_token*>& plain, bool 
       return walk_definitions(plain, definition_state::name) == definition_state::name;
     case entity_form::declared_value: return is_declared_value(plain);
     case entity_form::minimization: return xml ? plain.empty() : is_minimization(plain);
-    case entity_form::exceptions: return !xml && is_exception_groups(plain);
+    // For XML, an empty text after the model: skelmar --xml keeps such a reference there.
+    case entity_form::exceptions: return xml ? plain.empty() : is_exception_groups(plain);
     default: return false;
   }
 }
@@ -433,6 +434,8 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
     // Or a reference gives whole exception groups: "%ubiq.exclusion;".
     bool group_place = !before || is_delimiter(before, ")");
     if (!xml && group_place && is_exception_groups(inner)) out[i] = use_context::exceptions;
+    // XML has no exceptions, but a DTD written for both declares their entities empty for XML.
+    if (xml && inner.empty()) out[i] = use_context::exceptions;
   }
   return out;
 }

@@ -381,8 +381,8 @@ class layout_writer {
       for (const std::string& key : entities_in_text(node.item->text)) result = result || declared_again_.count(key) > 0;
     // A section whose switch is declared twice stays after the declarations, whichever of
     // them a flip puts in effect (DocBook's entity sets: a switch for SGML and one for XML, then
-    // the sections that read the sets). For an SGML DTD, as the later declarations are kept.
-    if (node.item && node.item->kind == source_item::section_start && !plan_.model->xml)
+    // the sections that read the sets).
+    if (node.item && node.item->kind == source_item::section_start)
       for (const source_token& token : node.item->tokens)
         if (token.kind == source_token::reference_start && declared_again_.count("%" + token.text)) result = true;
     for (const layout_node& child : node.children) result = pinned(child) || result;

@@ -196,7 +196,9 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     if (found == model.elements.end() || !found->second.declared) continue;
     const element_decl& element = found->second;
     std::string exceptions = write_exceptions(element);
-    if (!exceptions.empty() && parts.content_end < tokens.size()) exceptions = exception_tokens(tokens, parts, contexts, plan);
+    // For XML, the references to empty texts after the model that the description keeps.
+    if ((!exceptions.empty() || plan.model->xml) && parts.content_end < tokens.size())
+      exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
     std::string element_line;
     if (!whole_model.empty()) {

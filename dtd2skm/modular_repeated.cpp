@@ -6,7 +6,7 @@
 // later declaration is the one in effect, so the description keeps it, as written: its text with
 // the references it holds, as an entity line when it is a text, else as a <DECLARATIONS> line.
 // A declaration read after one in the same marked sections (or fewer) can never be in effect and
-// is left out, as the one a customization layer beat is. For an SGML DTD only.
+// is left out, as the one a customization layer beat is.
 #include <map>
 #include <set>
 #include <string>
@@ -50,9 +50,6 @@ std::string text_literal(const source_token& token, const function_chars& functi
 
 std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& plan) {
   const dtd_source& source = *plan.source;
-  // Not for XML: skelmar --xml resolves a kept group or set declared twice as no group, and
-  // libxml2 reads the DocBook XML DTD with a second declaration of such an entity less well.
-  if (plan.model->xml) return {};
   // The marked sections around each entity declaration, outermost first.
   std::vector<const source_item*> open;
   std::map<std::string, std::vector<const source_item*>> effective_sections;

@@ -40,11 +40,13 @@ void write_element_declaration(const element_node* element) {
     given.content = convert_element_content(name, declared_content(model), xml_model_names);
   const xml_content& content = given.content;
   add_model_warnings(content, model_children(), element);
-  warn_about_exceptions(element);
+  const std::string kept_exceptions = xml_exception_references(element);
+  if (kept_exceptions.empty()) warn_about_exceptions(element);
   if (xml_watcher) xml_watcher->element(element, name, content.text);
   start_content_model(declaration, xml_model_rule);
   put_piece(declaration, given.declared.empty() ? content.text : given.declared);
   end_wrap(declaration);
+  if (!kept_exceptions.empty()) put_piece(declaration, " " + kept_exceptions);
   put_piece(declaration, " >\n");
   write_declaration(declaration, fd_out);
 }

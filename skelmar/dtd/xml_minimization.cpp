@@ -27,6 +27,12 @@ std::string kept_reference(const std::string* field) {
   if (!field) return "";
   const std::string name = entity_of_field(*field);
   if (name.empty()) return "";
+  return xml_empty_entity_reference(name);
+}
+
+}  // namespace
+
+std::string xml_empty_entity_reference(const std::string& name) {
   const parameter_entity_entry* entry = find_parameter_entity(name);
   if (!entry) return "";
   const bool empty = entry->entity ? unquoted(entry->entity->text).empty()
@@ -34,8 +40,6 @@ std::string kept_reference(const std::string* field) {
   if (!empty) return "";
   return "%" + (entry->xml_name.empty() ? name : entry->xml_name) + ";";
 }
-
-}  // namespace
 
 std::string xml_minimization_reference(const element_node* element) {
   return kept_reference(lookup_minimization(element));

@@ -318,7 +318,11 @@ bool has_modular_forms() { return has_groups() || has_attribute_sets() || has_sw
 void collect_groups_and_sets() {
   auto take = [](const std::string& name, std::size_t source, const element_node* head, bool set) {
     parameter_entity_entry* entry = find_parameter_entity(name);
-    if (entry && (entry->element || included_at(source_of_entry(*entry)) || !included_at(source))) return;
+    // The parser takes the first declaration that stands under INCLUDE switches only: this one,
+    // where it is, unless the one taken so far is such a declaration and comes before it.
+    if (entry && (entry->element || !included_at(source) ||
+                  (included_at(source_of_entry(*entry)) && source_of_entry(*entry) < source)))
+      return;
     if (!entry) entry = &parameter_entity_named(name);
     const std::string xml_name = entry->xml_name;
     *entry = parameter_entity_entry{};

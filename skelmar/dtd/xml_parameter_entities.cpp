@@ -28,25 +28,41 @@ bool has_children(const element_node* element) {
 }
 
 // An entity of the entity section whose text is a model group of elements declared under their
-// own names stands for that group in the models that refer to it; any other text is taken as it
-// stands, and models cannot use it.
-void read_entity_model(parameter_entity_entry& entry) {
-  std::string_view text = entry.entity->text;
-  if (text.size() < 2 || text.front() != text.back()) return;
-  text = text.substr(1, text.size() - 2);
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos || text[start] != '(') return;
+// own names, and of references to entities declared under theirs whose texts are such groups
+// (groups of <GROUPS> among them), stands for that group in the models that refer to it; so
+// does one whose text is the members of such a group, as a group's members are (`colspec*,row+`
+// in `(%hdft;)`). Any other text is taken as it stands, and models cannot use it. Read when a
+// model first refers to it, once the groups are known.
+bool read_text_model(parameter_entity_entry& entry, std::string_view text) {
   std::vector<model_finding> findings;
   parse_model(text, findings);
-  if (!findings.empty()) return;
+  if (!findings.empty()) return false;
   model_names own_names = xml_model_names;
   own_names.element = [](const std::string& name) {
     return element_xml_name(name) == name ? name : std::string();
   };
+  // The text is written as it stands: a reference in it must name the entity as XML does.
+  own_names.reference = [](const std::string& name) {
+    const parameter_entity_entry* named = find_parameter_entity(name);
+    return named && named->xml_name == name ? resolve_reference(name) : reference_target{};
+  };
   xml_content content = convert_entity_group(entry.xml_name, text, own_names);
-  if (!content.findings.empty() || content.text.empty()) return;
+  if (!content.findings.empty() || content.text.empty()) return false;
   entry.content = std::move(content);
   entry.is_model = true;
+  return true;
+}
+
+void read_entity_model(parameter_entity_entry& entry) {
+  entry.state = pe_converting;
+  std::string_view text = entry.entity->text;
+  if (text.size() >= 2 && text.front() == text.back()) {
+    text = text.substr(1, text.size() - 2);
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start != std::string_view::npos && !(text[start] == '(' && read_text_model(entry, text)))
+      read_text_model(entry, "(" + std::string(text) + ")");
+  }
+  entry.state = pe_converted;
 }
 
 }  // namespace
@@ -80,6 +96,11 @@ reference_target resolve_reference(const std::string& name) {
     target.expansion = entry.is_model ? &entry.content.model : nullptr;
     return target;
   }
+  if (entry.state == pe_converting) {
+    target.recursive = true;
+    return target;
+  }
+  if (entry.state == pe_waiting && entry.entity) read_entity_model(entry);
   target.declared = true;
   target.expansion = entry.is_model ? &entry.content.model : nullptr;
   return target;
@@ -114,9 +135,9 @@ void collect_parameter_entities() {
       warn_xml(name_source(entry.element), entry.element->name + " has no child lines: no parameter entity %" +
                                                entry.xml_name + "; is declared");
   }
-  for (auto& [name, entry] : parameter_entities)
-    if (entry.entity) read_entity_model(entry);
   if (has_groups() || has_attribute_sets()) collect_groups_and_sets();
+  for (auto& [name, entry] : parameter_entities)
+    if (entry.entity && entry.state == pe_waiting) read_entity_model(entry);
 }
 
 parameter_entity_entry& parameter_entity_named(const std::string& name) { return parameter_entities[name]; }

@@ -117,6 +117,13 @@ std::string xml_group_model_text(const element_node* head);
 // The reference "%name;" that a minimization line keeps in the element's declaration, where the
 // entity it names has an empty text; else empty.
 std::string xml_minimization_reference(const element_node* element);
+// "%name;" with the entity's XML name, where the parameter entity `name` (without "%" and ";")
+// has an empty text; else empty.
+std::string xml_empty_entity_reference(const std::string& name);
+// The references that an element's exceptions keep in its XML declaration, after the model
+// ("%ubiq.inclusion;"), where the exceptions are references alone, each to a parameter entity
+// whose text is empty; else empty (xml_exception_references.cpp).
+std::string xml_exception_references(const element_node* element);
 // One warning for the lines of <MINIMIZATION> that the XML DTD leaves out, at the first of them.
 void warn_about_xml_minimization();
 
