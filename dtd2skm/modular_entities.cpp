@@ -47,6 +47,44 @@ char_text compact_declared_value(const char_text& text) {
   return out;
 }
 
+// The switch that a switch's text names alone, `<!ENTITY % a "%b;">`: "b", so that the
+// description keeps the reference and flipping b flips a too; else "".
+std::string switch_of_text(const source_item& item, const modular_plan& plan) {
+  bool parameter = false;
+  const source_token* name = name_token(item, parameter);
+  if (!parameter || !name || plan.form_of(name->text) != entity_form::switch_line) return "";
+  const source_token* literal = nullptr;
+  for (const source_token& token : item.tokens) {
+    if (&token == name || token.kind == source_token::reference_start || token.kind == source_token::reference_end ||
+        token.text == "%")
+      continue;
+    if (token.kind != source_token::literal || literal) return "";
+    literal = &token;
+  }
+  if (!literal) return "";
+  std::string named;
+  for (const literal_piece& piece : literal->pieces) {
+    if (!piece.reference.empty()) {
+      if (!named.empty()) return "";
+      named = piece.reference;
+      continue;
+    }
+    for (char32_t c : piece.chars)
+      if (c != U' ' && c != U'\t' && c != U'\r' && c != U'\n') return "";
+  }
+  // The other one is a switch too: its text is a keyword, on an entity line of its own.
+  auto other = plan.parameter_entities.find(named);
+  if (other == plan.parameter_entities.end() ||
+      (plan.form_of(named) != entity_form::expanded && plan.form_of(named) != entity_form::switch_line))
+    return "";
+  if (!is_plain_text_entity(*other->second, plan.model->functions)) return "";
+  std::string text = upper_of(utf8_of(other->second->replacement));
+  std::size_t begin = text.find_first_not_of(" \t\r\n"), end = text.find_last_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  text = text.substr(begin, end - begin + 1);
+  return text == "INCLUDE" || text == "IGNORE" ? named : "";
+}
+
 }  // namespace
 
 std::string parameter_entity_name(const source_item& item) {
@@ -82,6 +120,14 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
     case entity_form::attribute_set: write_attribute_set(name, plan, out); return;
     default: break;
   }
+  if (parameter && plan.form_of(name) == entity_form::switch_line) {
+    const std::string named = switch_of_text(item, plan);
+    if (!named.empty()) {
+      out.begin(section_kind::entities);
+      out.text_lines(key + " \"%" + named + ";\"");
+      return;
+    }
+  }
   if (parameter && plan.form_of(name) == entity_form::exceptions) {
     out.begin(section_kind::entities);
     out.text_lines(key + " \"" + exception_entity_text(name, plan) + "\"");
@@ -109,7 +155,7 @@ std::string switch_literal(const source_item& item, const modular_plan& plan) {
   auto entity = plan.parameter_entities.find(name);
   if (declaration == plan.declarations.end() || declaration->second != &item || entity == plan.parameter_entities.end() ||
       plan.form_of(name) != entity_form::switch_line || plan.overridden.count("%" + name) ||
-      !is_plain_text_entity(*entity->second, plan.model->functions))
+      !is_plain_text_entity(*entity->second, plan.model->functions) || !switch_of_text(item, plan).empty())
     return "";
   std::string literal = write_parameter_literal(entity->second->replacement, plan.model->functions, true);
   if (literal.size() < 2 || literal.find_first_of("\n>") != std::string::npos ||

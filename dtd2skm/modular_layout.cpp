@@ -165,6 +165,15 @@ layout_node build_tree(const dtd_source& source) {
   return top;
 }
 
+// The node of a declaration in the tree; null when there is none.
+layout_node* node_of(layout_node& scope, const source_item* item) {
+  for (layout_node& child : scope.children) {
+    if (child.item == item) return &child;
+    if (layout_node* found = node_of(child, item)) return found;
+  }
+  return nullptr;
+}
+
 // "end of NAME" (the words DTDs close their sections with), or "".
 std::string closed_name(const source_item& comment) {
   if (comment.comments.size() != 1) return "";
@@ -607,6 +616,13 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
 
   const source_item* root_declaration = nullptr;
   std::vector<const source_item*> around = sections_around(source, root, model.xml, root_declaration);
+  layout_node tree = build_tree(source);
+  // The comments before the document element's declaration go above its line, which comes
+  // first; the declaration's node keeps them no more.
+  if (layout_node* node = root_declaration ? node_of(tree, root_declaration) : nullptr) {
+    for (const source_item* comment : node->comments) write_comment(*comment, out);
+    node->comments.clear();
+  }
   std::vector<open_section> root_sections;
   for (const source_item* section : around) root_sections.push_back(open_marked_section(*section, out));
   if (root_declaration) write_element_definitions(*root_declaration, plan, root, true, out, minimization, order);
@@ -616,7 +632,7 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
 
   const std::set<std::string> declared_again = names_declared_again(source);
   layout_writer writer(plan, root, out, minimization, order, declared_again, around);
-  writer.write_scope(build_tree(source));
+  writer.write_scope(tree);
   out.flush_comments();
 
   bool any = false;

@@ -47,7 +47,13 @@ bool switch_included(const std::string& name, int depth) {
   if (lines != lines_by_name.end())
     for (const entity_node* entity : lines->second)
       if (included_at(entity->source, depth + 1)) {
-        included = says_include(entity->text);
+        // A text that is another switch's reference alone, "%other;", is what that one is.
+        const std::string_view text = unquoted(entity->text);
+        if (text.size() > 2 && text.front() == '%' && text.back() == ';' &&
+            text.find_first_of(" %;", 1) == text.size() - 1)
+          included = switch_included(std::string(text.substr(1, text.size() - 2)), depth + 1);
+        else
+          included = says_include(entity->text);
         break;
       }
   switch_answers.emplace(key, included);
