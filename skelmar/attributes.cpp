@@ -213,7 +213,10 @@ attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* s
 
 void load_attribute() {
   std::size_t rest = extract_name(in_buff, attr_elem_name);
-  if (!in_buff.empty() && in_buff[0] != ' ') note_first_column_line();
+  if (!in_buff.empty() && in_buff[0] != ' ') {
+    if (has_name_groups()) attr_elem_name = std::string(name_group_key(attr_elem_name));
+    note_first_column_line();
+  }
   if (attr_state == header_state) {
     attr_state = block_state;
     return;

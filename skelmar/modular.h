@@ -218,6 +218,10 @@ bool has_model_references();
 const std::string* model_reference(const element_node* element);  // "%name;", or null
 std::size_t model_reference_source(const element_node* element);  // of "%name" on its line
 void reset_model_references();
+// "%name" is an entity line of <ENTITIES> whose text is a declared content keyword, CDATA,
+// RCDATA, EMPTY or ANY: a whole model too (declared_content_references.cpp).
+bool names_declared_content_entity(std::string_view reference);
+void reset_declared_content_references();
 
 // ---- a model on its element's line (line_models.cpp) ------------------------------------------
 
@@ -234,6 +238,23 @@ bool defines_away_by_line_model(const element_node* first, std::int16_t level);
 // DTD writes as those of the element's model and no piece holds.
 const std::vector<std::size_t>& line_model_parentheses();
 void reset_line_models();
+
+// ---- element name groups (name_groups.cpp) ------------------------------------------------
+
+// The line in in_buff, at level 0 of the outline, when its first word spells a name group
+// ("%heading", "(%fontstyle|%phrase)": references to groups of <GROUPS> and element names) and
+// it has a model: one record named as the DTD writes the group, "(%heading;)". True when taken.
+bool take_name_group_line(std::string_view text, std::int16_t level, element_node*& tail);
+bool has_name_groups();
+bool is_name_group(const element_node* element);
+// A first word of <ATTRIBUTES> or <MINIMIZATION> that spells a name group of the outline: the
+// name of its record; else the word itself.
+std::string_view name_group_key(std::string_view word);
+// The elements that a name group names, its groups read in, in order (once the file is read).
+const std::vector<std::string>& name_group_elements(const element_node* element);
+// Once the whole file is read: the elements that name groups name, their lines made uses.
+void finish_name_groups();
+void reset_name_groups();
 
 // ---- a comment on an entity line (entity_line_comments.cpp) ------------------------------------
 
