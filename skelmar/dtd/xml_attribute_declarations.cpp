@@ -82,6 +82,7 @@ void write_row(attribute_writer& writer, const attribute_node* attribute, const 
   std::size_t default_place = places.default_value;
   join_notation_group(declared, default_text, default_place);
   xml_value value = declared.size() > 1 && declared[0] == '%' ? xml_declared_reference(declared)
+                    : is_referring_value_group(declared)      ? xml_value_group_references(declared)
                                                                : xml_declared_value(declared);
   if (of_set) value.finding.clear();
   if (value.text == "ID" && !writer.with_id.insert(element).second) {
@@ -173,6 +174,8 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
       if (!xml_watcher) continue;  // the set's attributes are the element's, as XML declares them
       const xml_value value = row->decl_value.size() > 1 && row->decl_value[0] == '%'
                                   ? xml_declared_reference(row->decl_value)
+                                  : is_referring_value_group(row->decl_value)
+                                  ? xml_value_group_references(row->decl_value)
                                   : xml_declared_value(row->decl_value);
       const xml_value default_value = xml_default_value(row->default_value, value.text, is_default_entity);
       xml_watcher->attribute(attribute, element, name, value.text, default_value.text);  // the list's row

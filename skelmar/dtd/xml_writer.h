@@ -157,4 +157,9 @@ void write_name_group_declarations(const element_node* element,
                                    void (*write)(const element_node* element, const std::string& name));
 const std::vector<std::string>* name_group_list_elements(const attribute_node* row);
 
+// A declared value's group that refers to parameter entities (xml_value_references.cpp): the
+// group with its references where, their texts read in, it is XML's enumeration; else converted.
+bool is_referring_value_group(const std::string& value);
+xml_value xml_value_group_references(const std::string& value);
+
 #endif
