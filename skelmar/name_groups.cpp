@@ -23,6 +23,7 @@ namespace {
 
 struct name_group {
   element_node* record;
+  std::string name;                    // the record's name, "(%heading;)"
   std::vector<std::string> words;      // "%name" for a reference, else an element name
   std::vector<std::string> elements;   // the element names, groups read in (finish_name_groups)
 };
@@ -30,6 +31,7 @@ struct name_group {
 std::vector<name_group> name_groups;
 std::unordered_map<const element_node*, std::size_t> group_of_record;
 std::unordered_map<std::string, std::size_t> group_of_name;  // by the record's name
+std::unordered_map<std::string, std::size_t> declaring;  // element name -> its name group
 std::string spelled;  // work text of spell_name_group
 
 bool is_name_character(char c) {
@@ -138,7 +140,7 @@ bool take_name_group_line(std::string_view text, std::int16_t level, element_nod
   if (!record) return true;  // the same group named again: a repeated name
   group_of_record.emplace(record, name_groups.size());
   group_of_name.emplace(name, name_groups.size());
-  name_groups.push_back(name_group{record, std::move(words), {}});
+  name_groups.push_back(name_group{record, name, std::move(words), {}});
   return true;
 }
 
@@ -186,10 +188,24 @@ void finish_name_groups() {
       }
       first->kind = child_only_element;  // a use: the name group declares it
     }
+    for (const std::string& name : group.elements) declaring.emplace(name, &group - name_groups.data());
   }
 }
 
+const element_node* name_group_declaring(std::string_view name) {
+  if (declaring.empty()) return nullptr;
+  auto found = declaring.find(std::string(name));
+  return found == declaring.end() ? nullptr : name_groups[found->second].record;
+}
+
+const std::string* name_group_list(std::string_view name) {
+  if (declaring.empty()) return nullptr;
+  auto found = declaring.find(std::string(name));
+  return found == declaring.end() ? nullptr : &name_groups[found->second].name;
+}
+
 void reset_name_groups() {
+  declaring.clear();
   name_groups.clear();
   group_of_record.clear();
   group_of_name.clear();
