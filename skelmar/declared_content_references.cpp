@@ -40,8 +40,10 @@ void note_entity_line(std::string_view line) {
 
 }  // namespace
 
-bool names_declared_content_entity(std::string_view reference) {
-  if (reference.size() < 2 || reference[0] != '%') return false;
+namespace {
+
+const std::string* entity_line_text(std::string_view reference) {
+  if (reference.size() < 2 || reference[0] != '%') return nullptr;
   reference.remove_prefix(1);
   if (!reference.empty() && reference.back() == ';') reference.remove_suffix(1);
   if (!looked) {
@@ -50,9 +52,19 @@ bool names_declared_content_entity(std::string_view reference) {
     visit_stored_lines(note_entity_line);
   }
   auto found = first_texts.find(std::string(reference));
-  if (found == first_texts.end()) return false;
-  const std::string& text = found->second;
-  return text == "CDATA" || text == "RCDATA" || text == "EMPTY" || text == "ANY";
+  return found == first_texts.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool names_empty_entity(std::string_view reference) {
+  const std::string* text = entity_line_text(reference);
+  return text && *text == "EMPTY";
+}
+
+bool names_declared_content_entity(std::string_view reference) {
+  const std::string* text = entity_line_text(reference);
+  return text && (*text == "CDATA" || *text == "RCDATA" || *text == "EMPTY" || *text == "ANY");
 }
 
 void reset_declared_content_references() {

@@ -261,6 +261,7 @@ void reset_model_references();
 // "%name" is an entity line of <ENTITIES> whose text is a declared content keyword, CDATA,
 // RCDATA, EMPTY or ANY: a whole model too (declared_content_references.cpp).
 bool names_declared_content_entity(std::string_view reference);
+bool names_empty_entity(std::string_view reference);  // of those, one whose text is EMPTY
 void reset_declared_content_references();
 
 // ---- a model on its element's line (line_models.cpp) ------------------------------------------
