@@ -181,7 +181,7 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
     return;
   }
   const std::string group_word = plan.model->xml ? "" : name_group_word(tokens, begin, plan.contexts_of(item), plan);
-  if (!group_word.empty()) {  // one list for the name group, after the line that declares it
+  if (!group_word.empty()) {  // one list for the name group
     std::vector<std::string> names = declared_names(tokens, begin);
     std::string first = names.empty() ? "" : names[0];
     if (plan.model->fold_general_names)

@@ -108,12 +108,19 @@ bool is_name_group(const element_node* element);
 // A first word of <ATTRIBUTES> or <MINIMIZATION> that spells a name group of the outline: the
 // name of its record; else the word itself.
 std::string_view name_group_key(std::string_view word);
+// The same for the first word of an <ATTRIBUTES> line, which may name a name group that no line
+// of the outline declares: its list is the name group's all the same.
+std::string_view attribute_list_name_group(std::string_view word);
+bool is_name_group_name(std::string_view name);  // "(%heading;)": the name of a name group
+// The elements that the name group of that name names (once the file is read).
+const std::vector<std::string>& name_group_elements_named(std::string_view name);
 // The elements that a name group names, its groups read in, in order (once the file is read).
 const std::vector<std::string>& name_group_elements(const element_node* element);
 // The record of the name group that declares the element of that name; null when none does.
 const element_node* name_group_declaring(std::string_view name);
-// The name of that name group's record, "(%heading;)", under which its attributes are listed.
-const std::string* name_group_list(std::string_view name);
+// The names, "(%heading;)", of the name groups that name the element, under which their
+// attribute lists are (those of the outline and those of attribute lists alone), in order.
+std::vector<const std::string*> name_group_lists(std::string_view name);
 // Once the whole file is read: the elements that name groups name, their lines made uses.
 void finish_name_groups();
 void reset_name_groups();
@@ -223,7 +230,7 @@ attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* s
 template <typename visit_type>
 void for_each_attribute_of(const std::string& element, visit_type visit) {
   if (has_name_groups())  // the list of the name group that declares it comes first
-    if (const std::string* group = name_group_list(element)) for_each_attribute_of(*group, visit);
+    for (const std::string* group : name_group_lists(element)) for_each_attribute_of(*group, visit);
   if (has_attribute_sets()) {
     for (const attribute_node* attribute : attributes_of(element)) visit(attribute);
     return;

@@ -22,7 +22,7 @@
 namespace {
 
 struct name_group {
-  element_node* record;
+  element_node* record;                // its line of the outline; null for a list's name alone
   std::string name;                    // the record's name, "(%heading;)"
   std::vector<std::string> words;      // "%name" for a reference, else an element name
   std::vector<std::string> elements;   // the element names, groups read in (finish_name_groups)
@@ -31,7 +31,7 @@ struct name_group {
 std::vector<name_group> name_groups;
 std::unordered_map<const element_node*, std::size_t> group_of_record;
 std::unordered_map<std::string, std::size_t> group_of_name;  // by the record's name
-std::unordered_map<std::string, std::size_t> declaring;  // element name -> its name group
+std::unordered_map<std::string, std::vector<std::size_t>> naming;  // element name -> the name groups naming it
 std::string spelled;  // work text of spell_name_group
 
 bool is_name_character(char c) {
@@ -156,6 +156,27 @@ std::string_view name_group_key(std::string_view word) {
   return spelled;
 }
 
+std::string_view attribute_list_name_group(std::string_view word) {
+  if (word.size() < 2 || (word[0] != '%' && word[0] != '(')) return word;
+  std::vector<std::string> words;
+  if (!spell_name_group(word, &words)) return word;
+  if (!group_of_name.count(spelled)) {  // a list for a name group that no line of the outline declares
+    group_of_name.emplace(spelled, name_groups.size());
+    name_groups.push_back(name_group{nullptr, spelled, std::move(words), {}});
+  }
+  return spelled;
+}
+
+bool is_name_group_name(std::string_view name) {
+  return !group_of_name.empty() && !name.empty() && name[0] == '(' && group_of_name.count(std::string(name)) > 0;
+}
+
+const std::vector<std::string>& name_group_elements_named(std::string_view name) {
+  static const std::vector<std::string> none;
+  auto found = group_of_name.find(std::string(name));
+  return found == group_of_name.end() ? none : name_groups[found->second].elements;
+}
+
 const std::vector<std::string>& name_group_elements(const element_node* element) {
   static const std::vector<std::string> none;
   auto found = group_of_record.find(element);
@@ -173,6 +194,9 @@ void finish_name_groups() {
         group.elements.push_back(word);
       }
     }
+    for (const std::string& name : group.elements)
+      naming[name].push_back(static_cast<std::size_t>(&group - name_groups.data()));
+    if (!group.record) continue;  // an attribute list's name alone declares no element
     for (const std::string& name : group.elements) {
       element_node* first = lookup_element(name);
       if (!first || first == element0 || first->kind != ordinary_element) continue;
@@ -188,24 +212,29 @@ void finish_name_groups() {
       }
       first->kind = child_only_element;  // a use: the name group declares it
     }
-    for (const std::string& name : group.elements) declaring.emplace(name, &group - name_groups.data());
   }
 }
 
 const element_node* name_group_declaring(std::string_view name) {
-  if (declaring.empty()) return nullptr;
-  auto found = declaring.find(std::string(name));
-  return found == declaring.end() ? nullptr : name_groups[found->second].record;
+  if (naming.empty()) return nullptr;
+  auto found = naming.find(std::string(name));
+  if (found == naming.end()) return nullptr;
+  for (std::size_t group : found->second)
+    if (name_groups[group].record) return name_groups[group].record;
+  return nullptr;
 }
 
-const std::string* name_group_list(std::string_view name) {
-  if (declaring.empty()) return nullptr;
-  auto found = declaring.find(std::string(name));
-  return found == declaring.end() ? nullptr : &name_groups[found->second].name;
+std::vector<const std::string*> name_group_lists(std::string_view name) {
+  std::vector<const std::string*> lists;
+  if (naming.empty()) return lists;
+  auto found = naming.find(std::string(name));
+  if (found == naming.end()) return lists;
+  for (std::size_t group : found->second) lists.push_back(&name_groups[group].name);
+  return lists;
 }
 
 void reset_name_groups() {
-  declaring.clear();
+  naming.clear();
   name_groups.clear();
   group_of_record.clear();
   group_of_name.clear();

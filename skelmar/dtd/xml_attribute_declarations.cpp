@@ -249,7 +249,7 @@ void write_xml_attributes() {
         const attribute_node* last = attribute;
         while (last->next && last->next->elem_name == attribute->elem_name) last = last->next;
         for (const std::string& name : *names) {
-          const std::string& xml = declared_element_name(name);
+          const std::string& xml = give_element_name(name, attribute->source);
           for (const attribute_node* row = attribute;; row = row->next) {
             write_attribute(writer, row, &xml);
             if (row == last) break;

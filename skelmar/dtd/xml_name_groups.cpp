@@ -12,7 +12,10 @@ namespace {
 
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + declared_element_name(name);
+  for (const std::string& name : names) {
+    const std::string xml = element_xml_name(name);
+    text += (text.empty() ? "" : ", ") + (xml.empty() ? name : xml);
+  }
   return text;
 }
 
@@ -27,9 +30,8 @@ void write_name_group_declarations(const element_node* element,
 }
 
 const std::vector<std::string>* name_group_list_elements(const attribute_node* row) {
-  const element_node* element = lookup_element(row->elem_name);
-  if (!element || !is_name_group(element)) return nullptr;
-  const std::vector<std::string>& names = name_group_elements(element);
+  if (!is_name_group_name(row->elem_name)) return nullptr;
+  const std::vector<std::string>& names = name_group_elements_named(row->elem_name);
   warn_xml(attribute_list_source(row), "XML has no name groups: the attribute list of " + row->elem_name +
                                            " is declared for each of its elements, " + joined(names));
   return &names;
