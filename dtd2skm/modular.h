@@ -202,4 +202,19 @@ std::string place_text(const source_place& place);
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& out);
 
+// Name groups given by references (modular_name_groups.cpp). The references of an SGML
+// declaration's name group, "(%heading;)", that hold names: uses of a content group.
+void name_group_contexts(const token_list& tokens, std::size_t name_end, std::map<std::size_t, use_context>& out);
+// The first word of the declaration's line where its name group keeps a reference, "(%heading)"
+// or "(%fontstyle|%phrase)"; empty where it keeps none (one line a name, as before).
+std::string name_group_word(const token_list& tokens, std::size_t name_end,
+                            const std::map<std::size_t, use_context>& contexts, const modular_plan& plan);
+// The element whose declaration a line headed by that word writes (its first name); for any
+// other head, the head itself.
+void note_name_group(const std::string& word, const std::string& first);
+const std::string& element_of_line(const std::string& head);
+// An entity's text is a declared content keyword (CDATA, RCDATA, EMPTY, ANY; for XML EMPTY, ANY),
+// which skelmar takes as a whole model given by a reference to an entity line.
+bool is_declared_content_text(const token_list& tokens, bool xml);
+
 #endif

@@ -41,7 +41,7 @@ const attribute_decl* find_attribute(const dtd_model& model, const std::string& 
 // so that the entity's declaration counts there as in the original. Each entity once in a list:
 // --check takes the reference for a value, which a list may hold in one group only.
 bool is_value_group_reference(const token_list& tokens, std::size_t start, const modular_plan& plan) {
-  if (plan.model->xml || !plan.parameter_entities.count(tokens[start].text)) return false;
+  if (!plan.parameter_entities.count(tokens[start].text)) return false;
   std::size_t close = reference_close(tokens, start);
   std::vector<const source_token*> inner = plain_tokens(tokens, start + 1, close);
   if (inner.empty()) return false;
@@ -178,6 +178,18 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
   std::size_t begin = attlist_definitions_begin(tokens);
   if (!tokens.empty() && tokens[0].kind == source_token::reserved && tokens[0].text == "#NOTATION") {
     write_note("#NOTATION", "the attributes of notations are left out");
+    return;
+  }
+  const std::string group_word = plan.model->xml ? "" : name_group_word(tokens, begin, plan.contexts_of(item), plan);
+  if (!group_word.empty()) {  // one list for the name group
+    std::vector<std::string> names = declared_names(tokens, begin);
+    std::string first = names.empty() ? "" : names[0];
+    if (plan.model->fold_general_names)
+      for (char& c : first)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::vector<attribute_row> rows = definition_rows(tokens, begin, first, plan.contexts_of(item), plan);
+    out.begin(section_kind::attributes);
+    write_rows(group_word, rows, out);
     return;
   }
   for (std::string element : declared_names(tokens, begin)) {

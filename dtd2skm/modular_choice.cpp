@@ -336,6 +336,9 @@ bool modular_plan::kept_as(const std::string& name, use_context context) const {
     auto entity = parameter_entities.find(name);
     auto text = texts.find(name);
     if (!declarations.count(name) || entity == parameter_entities.end() || text == texts.end()) return false;
+    if (is_declared_content_text(text->second, model->xml))  // an entity line: "style %StyleSheet"
+      return (form == entity_form::expanded || form == entity_form::declared_value) &&
+             is_plain_text_entity(*entity->second, model->functions);
     if (!is_whole_model_text(text->second, model->xml)) return false;
     if (form == entity_form::group) return true;
     return (form == entity_form::expanded || form == entity_form::declared_value) &&
@@ -398,6 +401,7 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
       context = use_context::minimization;
     out[i] = context;
   }
+  if (!xml) name_group_contexts(tokens, parts.name_end, out);
   if (parts.content_begin < parts.content_end) {
     std::map<std::size_t, use_context> content;
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
@@ -445,6 +449,7 @@ std::map<std::size_t, use_context> attlist_reference_contexts(const token_list& 
   std::size_t begin = attlist_definitions_begin(tokens);
   for (std::size_t i = 0; i < begin && i < tokens.size(); i++)
     if (tokens[i].kind == source_token::reference_start) out[i] = use_context::none;
+  name_group_contexts(tokens, begin, out);
   definition_contexts(tokens, begin, out);
   return out;
 }

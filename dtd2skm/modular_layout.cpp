@@ -637,7 +637,7 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
 
   bool any = false;
   for (const std::string& name : order) {
-    const element_decl& element = model.elements.at(name);
+    const element_decl& element = model.elements.at(element_of_line(name));
     std::string usual = element.content == declared_content::empty ? "- O" : "- -";
     if (minimization[name] == usual) continue;
     if (!any) out.line(marker_of(section_kind::minimization));

@@ -41,7 +41,8 @@ bool take_model_reference(element_node* record) {
   if (children_follow(record->level)) return false;  // the children give the model, as before
   std::size_t end = 1;
   while (end < text.size() && !ends_name(text[end])) ++end;
-  if (!names_group_line(std::string_view(text).substr(0, end))) return false;  // an exception entity
+  const std::string_view reference = std::string_view(text).substr(0, end);
+  if (!names_group_line(reference) && !names_declared_content_entity(reference)) return false;  // exceptions
   const std::size_t source = line_end_at(record->source) - text.size();
   given_model given{text.substr(0, end) + ";", source};
   if (end < text.size() && text[end] == ';') ++end;
