@@ -589,7 +589,14 @@ void modular_output::flush_comments() {
 
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& text) {
-  modular_plan plan = make_modular_plan(model, source);
+  // The plan, the tree of the declarations and the writer live until the process ends, as the
+  // model does: handing their many small pieces back to the heap one by one would take a good
+  // part of the writer's time. They stay reachable from here, for a leak checker.
+  static auto* kept_plans = new std::vector<modular_plan*>;
+  static auto* kept_trees = new std::vector<layout_node*>;
+  static auto* kept_writers = new std::vector<layout_writer*>;
+  kept_plans->push_back(new modular_plan(make_modular_plan(model, source)));
+  const modular_plan& plan = *kept_plans->back();
   // The elements whose model is a kept reference are written as the DTD gives them.
   std::set<std::string> written_as_given;
   for (const source_item& item : source.items) {
@@ -615,8 +622,9 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 
   const std::set<std::string> declared_again = names_declared_again(source);
-  layout_writer writer(plan, root, out, minimization, order, declared_again, around);
-  writer.write_scope(build_tree(source));
+  kept_writers->push_back(new layout_writer(plan, root, out, minimization, order, declared_again, around));
+  kept_trees->push_back(new layout_node(build_tree(source)));
+  kept_writers->back()->write_scope(*kept_trees->back());
   out.flush_comments();
 
   bool any = false;
