@@ -17,6 +17,7 @@ namespace {
 
 std::vector<std::size_t> plain_indices(const token_list& tokens) {
   std::vector<std::size_t> out;
+  out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); i++)
     if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
       out.push_back(i);
@@ -476,7 +477,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
   for (const source_item& item : source.items) {
     switch (item.kind) {
       case source_item::entity: {
-        std::string name = parameter_entity_name(item);
+        const std::string& name = parameter_entity_name(item);
         if (!item.effective) {
           std::string key = (name.empty() ? "" : "%") + (name.empty() ? entity_name(item) : name);
           if (!plan.overridden.count(key)) plan.overridden[key] = place_text(item.place);

@@ -208,7 +208,7 @@ std::set<std::string> names_declared_again(const dtd_source& source) {
   std::map<std::string, int> count;
   for (const source_item& item : source.items) {
     if (item.kind == source_item::entity) {
-      std::string name = parameter_entity_name(item);
+      const std::string& name = parameter_entity_name(item);
       count[name.empty() ? "&" + entity_name(item) : "%" + name]++;
     }
     if (item.kind == source_item::ignored_text)
@@ -374,7 +374,7 @@ class layout_writer {
     if (found != pinned_.end()) return found->second;
     bool result = false;
     if (node.item && node.item->kind == source_item::entity) {
-      std::string name = parameter_entity_name(*node.item);
+      const std::string& name = parameter_entity_name(*node.item);
       result = declared_again_.count(name.empty() ? "&" + entity_name(*node.item) : "%" + name) > 0;
     }
     if (node.item && node.item->kind == source_item::ignored_text)
@@ -418,7 +418,7 @@ class layout_writer {
       case source_item::element: return place::elements;
       case source_item::attlist: return place::lists;
       case source_item::entity: {
-        std::string name = parameter_entity_name(item);
+        const std::string& name = parameter_entity_name(item);
         entity_form form = name.empty() ? entity_form::expanded : plan_.form_of(name);
         if (form == entity_form::group) return place::elements;
         if (form == entity_form::attribute_set) return place::sets;

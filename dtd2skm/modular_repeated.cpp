@@ -18,10 +18,10 @@ namespace {
 
 // The key of an entity declaration: "%name" for a parameter entity, "&name" for a general one.
 std::string entity_key(const source_item& item) {
-  std::string name = parameter_entity_name(item);
+  const std::string& name = parameter_entity_name(item);
   if (!name.empty()) return "%" + name;
-  name = entity_name(item);
-  return name.empty() ? "" : "&" + name;
+  const std::string& general = entity_name(item);
+  return general.empty() ? "" : "&" + general;
 }
 
 // A literal of an entity text as written: its characters as write_parameter_literal writes

@@ -2,6 +2,8 @@
 // attribute definitions, a declared value, a minimization. The parser has read every text (the
 // reader hands over its pieces, references already split off), so a text is only cut at its
 // blanks, comments, quotes and delimiters here, not judged.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,7 @@ std::size_t reference_close(const token_list& tokens, std::size_t start) {
 
 std::vector<const source_token*> plain_tokens(const token_list& tokens, std::size_t begin, std::size_t end) {
   std::vector<const source_token*> out;
+  if (begin < end && begin < tokens.size()) out.reserve(std::min(end, tokens.size()) - begin);
   for (std::size_t i = begin; i < end && i < tokens.size(); i++)
     if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
       out.push_back(&tokens[i]);
@@ -147,7 +150,8 @@ std::vector<const source_token*> plain_tokens(const token_list& tokens, std::siz
 }
 
 bool is_delimiter(const source_token* token, const char* text) {
-  return token->kind == source_token::delimiter && token->text == text;
+  // Delimiters are one or two characters: compared without the length of `text` counted first.
+  return token->kind == source_token::delimiter && std::strcmp(token->text.c_str(), text) == 0;
 }
 
 bool is_connector(const source_token* token) {
