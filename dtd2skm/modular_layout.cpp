@@ -205,7 +205,8 @@ std::vector<std::string> entities_in_text(const char_text& text) {
 }
 
 std::set<std::string> names_declared_again(const dtd_source& source) {
-  std::map<std::string, int> count;
+  std::unordered_map<std::string, int> count;
+  count.reserve(source.items.size());
   for (const source_item& item : source.items) {
     if (item.kind == source_item::entity) {
       const std::string& name = parameter_entity_name(item);
@@ -375,7 +376,7 @@ class layout_writer {
     bool result = false;
     if (node.item && node.item->kind == source_item::entity) {
       const std::string& name = parameter_entity_name(*node.item);
-      result = declared_again_.count(name.empty() ? "&" + entity_name(*node.item) : "%" + name) > 0;
+      result = declared_again_.count(name.empty() ? key_of('&', entity_name(*node.item)) : key_of('%', name)) > 0;
     }
     if (node.item && node.item->kind == source_item::ignored_text)
       for (const std::string& key : entities_in_text(node.item->text)) result = result || declared_again_.count(key) > 0;
@@ -384,10 +385,17 @@ class layout_writer {
     // the sections that read the sets). For an SGML DTD, as the later declarations are kept.
     if (node.item && node.item->kind == source_item::section_start && !plan_.model->xml)
       for (const source_token& token : node.item->tokens)
-        if (token.kind == source_token::reference_start && declared_again_.count("%" + token.text)) result = true;
+        if (token.kind == source_token::reference_start && declared_again_.count(key_of('%', token.text))) result = true;
     for (const layout_node& child : node.children) result = pinned(child) || result;
     pinned_[&node] = result;
     return result;
+  }
+
+  // "%name" or "&name", in a string that keeps its room from one key to the next.
+  const std::string& key_of(char sign, const std::string& name) {
+    key_.assign(1, sign);
+    key_ += name;
+    return key_;
   }
 
   place group_of(const layout_node& node) { return pinned(node) ? place::kept : place_of(node); }
@@ -505,7 +513,8 @@ class layout_writer {
   std::map<std::string, std::string>& minimization_;
   std::vector<std::string>& order_;
   const std::set<std::string>& declared_again_;
-  std::map<const layout_node*, bool> pinned_;
+  std::unordered_map<const layout_node*, bool> pinned_;
+  std::string key_;  // key_of's
   std::map<order_key, std::vector<place>> best_orders_;
   std::set<const source_item*> root_sections_;
   std::set<const source_item*> repeated_;  // entity declarations not in effect that a switch can bring in

@@ -78,15 +78,25 @@ bool is_reserved_name(const source_token* token) {
   return token->kind == source_token::reserved || token->kind == source_token::name;
 }
 
+// Whether `text` in upper case is `upper`, without the upper-case copy made.
+bool same_upper(const std::string& text, const char* upper) {
+  std::size_t i = 0;
+  for (; i < text.size() && upper[i]; i++) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return i == text.size() && !upper[i];
+}
+
 const char* const declared_value_keywords[] = {"CDATA",   "ENTITY",  "ENTITIES", "ID",      "IDREF",
                                                "IDREFS",  "NAME",    "NAMES",    "NMTOKEN", "NMTOKENS",
                                                "NUMBER",  "NUMBERS", "NUTOKEN",  "NUTOKENS"};
 
 bool is_declared_value_keyword(const source_token* token) {
   if (!is_reserved_name(token)) return false;
-  std::string text = upper_of(token->text);
   for (const char* keyword : declared_value_keywords)
-    if (text == keyword) return true;
+    if (same_upper(token->text, keyword)) return true;
   return false;
 }
 
@@ -199,7 +209,7 @@ definition_state walk_definitions(const std::vector<const source_token*>& tokens
         if (is_delimiter(token, "(")) {
           i = after_group(tokens, i) - 1;
           state = i < tokens.size() ? definition_state::default_value : definition_state::broken;
-        } else if (is_reserved_name(token) && upper_of(token->text) == "NOTATION") {
+        } else if (is_reserved_name(token) && same_upper(token->text, "NOTATION")) {
           state = definition_state::notation_group;
         } else {
           state = is_declared_value_keyword(token) ? definition_state::default_value : definition_state::broken;
@@ -235,7 +245,7 @@ bool is_declared_value(const std::vector<const source_token*>& tokens) {
 bool is_minimization(const std::vector<const source_token*>& tokens) {
   if (tokens.size() != 2) return false;
   for (const source_token* token : tokens)
-    if (!(is_delimiter(token, "-") || ((token->kind == source_token::name || token->kind == source_token::reserved) && upper_of(token->text) == "O")))
+    if (!(is_delimiter(token, "-") || ((token->kind == source_token::name || token->kind == source_token::reserved) && same_upper(token->text, "O"))))
       return false;
   return true;
 }
