@@ -7,9 +7,9 @@
 // the references it holds, as an entity line when it is a text, else as a <DECLARATIONS> line.
 // A declaration read after one in the same marked sections (or fewer) can never be in effect and
 // is left out, as the one a customization layer beat is. For an SGML DTD only.
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "modular.h"
@@ -55,7 +55,8 @@ std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& p
   if (plan.model->xml) return {};
   // The marked sections around each entity declaration, outermost first.
   std::vector<const source_item*> open;
-  std::map<std::string, std::vector<const source_item*>> effective_sections;
+  std::unordered_map<std::string, std::vector<const source_item*>> effective_sections;
+  effective_sections.reserve(source.items.size());
   std::set<const source_item*> keep;
   for (const source_item& item : source.items) {
     if (item.kind == source_item::section_start) open.push_back(&item);
