@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "modular.h"
@@ -88,17 +89,17 @@ std::vector<const source_item*> sections_around(const dtd_source& source, const 
   return {};
 }
 
-void names_in(const content_token& token, std::set<std::string>& names) {
+void names_in(const content_token& token, std::unordered_set<std::string>& names) {
   if (token.kind == content_token::element_token) names.insert(token.name);
   for (const content_token& member : token.members) names_in(member, names);
 }
 
 void note_undeclared(const dtd_model& model) {
-  std::set<std::string> named;
+  std::unordered_set<std::string> named;
   for (const auto& entry : model.elements)
     if (entry.second.declared && entry.second.content == declared_content::model_group)
       names_in(entry.second.model, named);
-  for (const std::string& name : named) {
+  for (const std::string& name : std::set<std::string>(named.begin(), named.end())) {  // in name order
     auto found = model.elements.find(name);
     if (found == model.elements.end() || !found->second.declared)
       write_note(name, "named in a model but not declared; skelmar declares it (#PCDATA)");
@@ -183,23 +184,36 @@ std::string closed_name(const source_item& comment) {
 // the parser read): their declarations keep their order, and so every scope that holds one.
 // The entities an ignored section's text declares, as "%name" and "&name": each "<!ENTITY",
 // then "%" for a parameter entity, then the name.
+// (The text is read as it stands, without a copy in UTF-8 and one in upper case: the keyword and
+// the characters around the name are ASCII.)
 std::vector<std::string> entities_in_text(const char_text& text) {
   std::vector<std::string> names;
-  std::string all = utf8_of(text);
-  const std::string upper = upper_of(all);
-  std::size_t at = 0;
-  while ((at = upper.find("<!ENTITY", at)) != std::string::npos) {
-    at += 8;
-    std::size_t i = all.find_first_not_of(" \t\r\n", at);
-    if (i == std::string::npos) break;
-    std::string key = "&";
-    if (all[i] == '%') {
-      key = "%";
-      i = all.find_first_not_of(" \t\r\n", i + 1);
-      if (i == std::string::npos) break;
+  auto is_keyword_at = [&text](std::size_t at) {
+    static const char keyword[] = "ENTITY";
+    for (std::size_t k = 0; k < 6; k++) {
+      char32_t c = at + 2 + k < text.size() ? text[at + 2 + k] : 0;
+      if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+      if (c != static_cast<char32_t>(keyword[k])) return false;
     }
-    std::size_t end = all.find_first_of(" \t\r\n\"'>", i);
-    names.push_back(key + all.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    return true;
+  };
+  std::size_t at = 0;
+  while ((at = text.find(U"<!", at)) != char_text::npos) {
+    if (!is_keyword_at(at)) {
+      at += 2;
+      continue;
+    }
+    at += 8;
+    std::size_t i = text.find_first_not_of(U" \t\r\n", at);
+    if (i == char_text::npos) break;
+    std::string key = "&";
+    if (text[i] == U'%') {
+      key = "%";
+      i = text.find_first_not_of(U" \t\r\n", i + 1);
+      if (i == char_text::npos) break;
+    }
+    std::size_t end = text.find_first_of(U" \t\r\n\"'>", i);
+    names.push_back(key + utf8_of(text.substr(i, end == char_text::npos ? char_text::npos : end - i)));
   }
   return names;
 }
