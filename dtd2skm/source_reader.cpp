@@ -227,7 +227,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
         if (section) break;
         out.emplace_back();
         out.back().kind = source_token::literal;
-        add_literal(iter.text(), out.back().pieces);
+        add_literal(iter.text(), out.back().pieces.list());
         break;
       }
       case Markup::entityStart: {
