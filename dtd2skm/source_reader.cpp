@@ -76,6 +76,7 @@ std::string source_events::name_of(const Char* chars, size_t length, bool fold) 
 // A text as written: a line end of the file, which the parser hands over as a record end and the
 // next record's start, is one '\n'; a lone record start (a file read without records) is one too.
 void source_events::append_text(char_text& out, const Char* chars, size_t length) {
+  out.reserve(out.size() + length);
   for (size_t i = 0; i < length; i++) {
     const Char c = chars[i];
     if (c == record_end_) {
@@ -272,7 +273,7 @@ void source_events::add_literal(const Text& text, std::vector<literal_piece>& ou
       case TextItem::nonSgml:
         if (hidden) break;
         if (out.empty() || !out.back().reference.empty()) out.emplace_back();
-        for (size_t i = 0; i < length; i++) out.back().chars += static_cast<char32_t>(chars[i]);
+        out.back().chars.append(chars, chars + length);
         break;
       case TextItem::entityStart: {
         const Origin* origin = location && !location->origin().isNull() ? location->origin().pointer() : nullptr;
