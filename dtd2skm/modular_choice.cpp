@@ -194,21 +194,33 @@ bool same_letters(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool same_tokens(const std::vector<const source_token*>& a, const std::vector<const source_token*>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); i++) {
-    bool literal_a = a[i]->kind == source_token::literal, literal_b = b[i]->kind == source_token::literal;
-    if (literal_a != literal_b) return false;
-    if (!literal_a) {
-      if (!same_letters(a[i]->text, b[i]->text)) return false;
-      continue;
-    }
-    std::string text_a, text_b;
-    for (const literal_piece& piece : a[i]->pieces) text_a += utf8_of(piece.chars) + piece.reference;
-    for (const literal_piece& piece : b[i]->pieces) text_b += utf8_of(piece.chars) + piece.reference;
-    if (text_a != text_b) return false;
+bool same_token(const source_token& a, const source_token& b) {
+  bool literal_a = a.kind == source_token::literal, literal_b = b.kind == source_token::literal;
+  if (literal_a != literal_b) return false;
+  if (!literal_a) return same_letters(a.text, b.text);
+  std::string text_a, text_b;
+  for (const literal_piece& piece : a.pieces) text_a += utf8_of(piece.chars) + piece.reference;
+  for (const literal_piece& piece : b.pieces) text_b += utf8_of(piece.chars) + piece.reference;
+  return text_a == text_b;
+}
+
+bool is_marker(const source_token& token) {
+  return token.kind == source_token::reference_start || token.kind == source_token::reference_end;
+}
+
+// Whether the plain tokens of a[begin, end) are those of b, the same tokens in the same order
+// (walked in place: no lists of them are made).
+bool same_plain_tokens(const token_list& a, std::size_t begin, std::size_t end, const token_list& b) {
+  std::size_t i = begin, j = 0;
+  end = std::min(end, a.size());
+  for (;;) {
+    while (i < end && is_marker(a[i])) i++;
+    while (j < b.size() && is_marker(b[j])) j++;
+    if (i == end || j == b.size()) return i == end && j == b.size();
+    if (!same_token(a[i], b[j])) return false;
+    i++;
+    j++;
   }
-  return true;
 }
 
 // Whether a reference of the declaration stands for a text that refers to other entities: only
@@ -233,7 +245,7 @@ token_list with_entity_texts(const token_list& tokens, const std::unordered_map<
     std::size_t close = reference_close(tokens, i);
     auto text = texts.find(tokens[i].text);
     if (text == texts.end() || close >= tokens.size() ||
-        !same_tokens(plain_tokens(tokens, i + 1, close), plain_tokens(text->second, 0, text->second.size())))
+        !same_plain_tokens(tokens, i + 1, close, text->second))
       continue;
     replaced.push_back({i, close, &text->second});
     size += text->second.size() - (close - i - 1);
@@ -329,6 +341,7 @@ bool is_whole_model_text(const token_list& tokens, bool xml) {
 }  // namespace
 
 bool modular_plan::kept_as(const std::string& name, use_context context) const {
+  if (context == use_context::none) return false;  // no form stands there
   entity_form form = form_of(name);
   // A whole content may be any entity whose declaration gives its text as it is: a group, or an
   // entity line (a declared value's is written without its blanks, which a model does not mind).
