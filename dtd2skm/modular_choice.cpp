@@ -481,7 +481,12 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     (entity.parameter ? plan.parameter_entities : plan.general_entities)[entity.name] = &entity;
 
   std::vector<std::string> order;  // the parameter text entities, in the order of their declarations
-  std::unordered_map<std::string, std::map<use_context, int>> uses;
+  // How often each entity's references stand in each context (whole_model is the last one).
+  struct use_counts {
+    int by_context[static_cast<std::size_t>(use_context::whole_model) + 1] = {};
+    int& operator[](use_context context) { return by_context[static_cast<std::size_t>(context)]; }
+  };
+  std::unordered_map<std::string, use_counts> uses;
   auto count = [&uses](const token_list& tokens, const std::map<std::size_t, use_context>& contexts) {
     for (const auto& entry : contexts) uses[tokens[entry.first].text][entry.second]++;
   };
@@ -548,7 +553,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     if (is_doctype_entity(entity)) continue;
     const token_list& text = plan.texts[*name];
     std::vector<const source_token*> plain = plain_tokens(text, 0, text.size());
-    std::map<use_context, int>& used = uses[*name];
+    use_counts& used = uses[*name];
     bool plain_line = is_plain_text_entity(entity, model.functions);
     entity_form chosen = entity_form::expanded;
     if (used[use_context::status] > 0 && plain_line && is_status_keyword(trimmed(utf8_of(entity.replacement)))) {
