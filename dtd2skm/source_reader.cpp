@@ -22,11 +22,11 @@ std::string to_utf8(const StringC& s) {
   return out;
 }
 
-source_token make_token(source_token::token_kind kind, std::string text) {
-  source_token token;
-  token.kind = kind;
-  token.text = std::move(text);
-  return token;
+// A token made in its place at the end of the list.
+void push_token(std::vector<source_token>& out, source_token::token_kind kind, std::string text) {
+  out.emplace_back();
+  out.back().kind = kind;
+  out.back().text = std::move(text);
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
           out.back().text += delimiters_[delimiter];
           break;
         }
-        out.push_back(make_token(source_token::delimiter, delimiters_[delimiter]));
+        push_token(out, source_token::delimiter, delimiters_[delimiter]);
         previous = delimiter;
         break;
       }
@@ -207,7 +207,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
           out.back().text += reserved_names_[index];
           break;
         }
-        out.push_back(make_token(source_token::reserved, reserved_names_[index]));
+        push_token(out, source_token::reserved, reserved_names_[index]);
         break;
       }
       case Markup::name:
@@ -221,7 +221,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
           fold = entity_name ? fold_entities_ : fold_general_;
           names++;
         }
-        out.push_back(make_token(source_token::name, name_of(iter.charsPointer(), iter.charsLength(), fold)));
+        push_token(out, source_token::name, name_of(iter.charsPointer(), iter.charsLength(), fold));
         break;
       }
       case Markup::literal: {
@@ -235,14 +235,14 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
         const EntityOrigin* origin = iter.entityOrigin();
         const StringC* name = origin ? origin->entityName() : nullptr;
         open.push_back(out.size());
-        out.push_back(make_token(source_token::reference_start, name ? name_of(name->data(), name->size(), fold_entities_) : ""));
+        push_token(out, source_token::reference_start, name ? name_of(name->data(), name->size(), fold_entities_) : "");
         break;
       }
       case Markup::entityEnd: {
         if (open.empty()) break;
         std::string name = out[open.back()].text;
         open.pop_back();
-        out.push_back(make_token(source_token::reference_end, std::move(name)));
+        push_token(out, source_token::reference_end, std::move(name));
         break;
       }
       case Markup::comment:
