@@ -183,8 +183,8 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
 std::string switch_literal(const source_item& item, const modular_plan& plan);
 void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out);
 void write_ignored_text(const char_text& text, modular_output& out);
-std::string parameter_entity_name(const source_item& item);  // "" for a general entity
-std::string entity_name(const source_item& item);
+const std::string& parameter_entity_name(const source_item& item);  // "" for a general entity
+const std::string& entity_name(const source_item& item);
 // modular_repeated.cpp: the entity declarations the parser did not take (declared before) that a
 // switch can bring into effect, and one of them written as it stands.
 std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& plan);
