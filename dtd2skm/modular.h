@@ -38,6 +38,8 @@ std::vector<const source_token*> plain_tokens(const token_list& tokens, std::siz
 bool is_delimiter(const source_token* token, const char* text);
 bool is_connector(const source_token* token);
 bool is_occurrence(const source_token* token);
+// Names parted by "|", one at least: "a|b|c".
+bool is_name_list(const std::vector<const source_token*>& tokens);
 // Tokens that make whole members of a model group: balanced parentheses, a member first and the
 // end of one last, no exception delimiter and no reserved name but #PCDATA.
 bool is_member_sequence(const std::vector<const source_token*>& tokens);

@@ -43,15 +43,7 @@ const attribute_decl* find_attribute(const dtd_model& model, const std::string& 
 bool is_value_group_reference(const token_list& tokens, std::size_t start, const modular_plan& plan) {
   if (!plan.parameter_entities.count(tokens[start].text)) return false;
   std::size_t close = reference_close(tokens, start);
-  std::vector<const source_token*> inner = plain_tokens(tokens, start + 1, close);
-  if (inner.empty()) return false;
-  bool want_name = true;
-  for (const source_token* token : inner) {
-    if (want_name != (token->kind == source_token::name)) return false;
-    if (!want_name && !is_delimiter(token, "|")) return false;
-    want_name = !want_name;
-  }
-  if (want_name) return false;
+  if (!is_name_list(plain_tokens(tokens, start + 1, close))) return false;
   std::vector<const source_token*> before = plain_tokens(tokens, 0, start);
   std::vector<const source_token*> after = plain_tokens(tokens, close + 1, tokens.size());
   return !before.empty() && !after.empty() && (is_delimiter(before.back(), "(") || is_delimiter(before.back(), "|")) &&

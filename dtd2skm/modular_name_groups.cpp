@@ -18,15 +18,7 @@ namespace {
 // stand for whole names between "(" or "|" and "|" or ")", and hold names and "|" only.
 bool is_names_reference(const token_list& tokens, std::size_t i) {
   const std::size_t close = reference_close(tokens, i);
-  std::vector<const source_token*> inner = plain_tokens(tokens, i + 1, close);
-  if (inner.empty()) return false;
-  bool want_name = true;
-  for (const source_token* token : inner) {
-    if (want_name != (token->kind == source_token::name)) return false;
-    if (!want_name && !is_delimiter(token, "|")) return false;
-    want_name = !want_name;
-  }
-  return !want_name;
+  return is_name_list(plain_tokens(tokens, i + 1, close));
 }
 
 std::map<std::string, std::string> first_names;  // a name group's word -> its first element

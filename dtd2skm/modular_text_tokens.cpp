@@ -172,6 +172,17 @@ bool is_occurrence(const source_token* token) {
   return is_delimiter(token, "?") || is_delimiter(token, "*") || is_delimiter(token, "+");
 }
 
+bool is_name_list(const std::vector<const source_token*>& tokens) {
+  if (tokens.empty()) return false;
+  bool want_name = true;
+  for (const source_token* token : tokens) {
+    if (want_name != (token->kind == source_token::name)) return false;
+    if (!want_name && !is_delimiter(token, "|")) return false;
+    want_name = !want_name;
+  }
+  return !want_name;
+}
+
 bool is_member_sequence(const std::vector<const source_token*>& tokens) {
   if (tokens.empty()) return false;
   int depth = 0;

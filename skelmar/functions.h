@@ -76,6 +76,9 @@ const std::string_view* read_next_line();
 std::string_view peek_next_line();  // the text of the line after in_buff, empty at the end
 // The text of the first line after in_buff that passed_over does not take, empty at the end.
 std::string_view peek_next_line_but(bool (*passed_over)(std::string_view line));
+// The next element line, switch and comment lines passed over, is deeper than level: the line in
+// in_buff has children.
+bool children_follow(std::int16_t level);
 bool has_groups_marker();  // a line of the file begins with <GROUPS>
 void visit_stored_lines(void (*visit)(std::string_view line));  // every stored line, in order
 unsigned long current_line_number();  // the physical line of in_buff's line, counted from 1

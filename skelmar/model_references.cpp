@@ -23,15 +23,6 @@ std::unordered_map<const element_node*, given_model> given_models;
 
 bool ends_name(char c) { return c == ' ' || c == ';'; }
 
-// The next element line is deeper than level: the line has children.
-bool children_follow(std::int16_t level) {
-  const std::string_view next =
-      peek_next_line_but([](std::string_view line) { return is_switch_line(line) || is_comment_line(line); });
-  std::size_t blanks = 0;
-  while (blanks < next.size() && next[blanks] == ' ') ++blanks;
-  return blanks < next.size() && static_cast<long>(blanks / 2) > level;
-}
-
 }  // namespace
 
 bool take_model_reference(element_node* record) {

@@ -93,15 +93,6 @@ bool spell_name_group(std::string_view word, std::vector<std::string>* words) {
   return any_reference;
 }
 
-// The next element line is deeper than level: the line has children.
-bool children_follow(std::int16_t level) {
-  const std::string_view next =
-      peek_next_line_but([](std::string_view line) { return is_switch_line(line) || is_comment_line(line); });
-  std::size_t blanks = 0;
-  while (blanks < next.size() && next[blanks] == ' ') ++blanks;
-  return blanks < next.size() && static_cast<long>(blanks / 2) > level;
-}
-
 // The element names of a group's members, the groups they refer to read in, each once.
 void add_group_elements(std::string_view group, std::vector<std::string>& out, std::unordered_set<std::string>& seen,
                         std::unordered_set<std::string>& open) {
