@@ -190,9 +190,14 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     if (entry.second == use_context::whole_model && plan.kept_as(tokens[entry.first].text, entry.second))
       whole_model = "%" + tokens[entry.first].text;
   }
-  const std::string group_word = model.xml ? "" : name_group_word(tokens, parts.name_end, contexts, plan);
+  const std::vector<std::string> names = declared_names(tokens, parts.name_end);
+  // The document element's line comes first and names it alone (skelmar reads the first line of
+  // the outline as the document element): a name group that holds it is written a line a name.
+  const bool holds_root = std::find(names.begin(), names.end(), root) != names.end();
+  const std::string group_word =
+      model.xml || holds_root ? "" : name_group_word(tokens, parts.name_end, contexts, plan);
   bool group_written = false;
-  for (const std::string& declared : declared_names(tokens, parts.name_end)) {
+  for (const std::string& declared : names) {
     if ((declared == root) != root_only) continue;
     auto found = model.elements.find(declared);
     if (found == model.elements.end() || !found->second.declared) continue;
