@@ -58,6 +58,19 @@ bool is_name_token(std::string_view word) {
   return true;
 }
 
+// A default "#FIXED" and its value, quoted or a name token: #FIXED "-//W3C//DTD HTML 4.01//EN".
+bool is_fixed_default(std::string_view text) {
+  constexpr std::string_view keyword = "#FIXED ";
+  if (text.size() <= keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); i++)
+    if ((text[i] >= 'a' && text[i] <= 'z' ? text[i] - 'a' + 'A' : text[i]) != keyword[i]) return false;
+  const std::size_t start = text.find_first_not_of(' ', keyword.size());
+  if (start == std::string_view::npos) return false;
+  const std::string_view value = text.substr(start);
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) return true;
+  return is_name_token(value);
+}
+
 // The words of each diagnostic of the run; an empty text is no finding.
 std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
   switch (kind) {
@@ -86,7 +99,7 @@ std::string diagnostic_text(diagnostic_kind kind, std::string_view subject) {
       if (parser_judges_attributes() || is_sgml_declared_value(subject)) return "";
       return "the declared value " + quoted(subject) + " is not one of the keywords (CDATA, ID, NAME, ...)";
     case default_unknown:
-      if (parser_judges_attributes() || is_name_token(subject)) return "";
+      if (parser_judges_attributes() || is_name_token(subject) || is_fixed_default(subject)) return "";
       return "the default " + quoted(subject) + " is neither a keyword (#IMPLIED, #REQUIRED, ...) nor a quoted value";
     case duplicate_entity:
       return "entity " + quoted(subject) + " is declared again; the first declaration stays and this one is dropped";
