@@ -196,6 +196,8 @@ void write_comment(const source_item& item, modular_output& out);
 // line; else empty.
 std::string comment_line_text(const source_item& item);
 void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out);
+// A text for a comment line: TABs as blanks, "--" parted, no blank at either end.
+std::string comment_text(const std::string& text);
 std::string place_text(const source_place& place);
 
 // modular_layout.cpp: the whole description after the header.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t longest_comment_text = 4000;  // with "<!-- " and " -->", within skelmar's line
 
+}  // namespace
+
 // A text on a comment line: no TAB, no line end, and no "--", which would end the comment.
 std::string comment_text(const std::string& text) {
   std::string out;
@@ -26,8 +28,6 @@ std::string comment_text(const std::string& text) {
   if (!out.empty() && out.front() == '-') out.insert(0, " ");
   return out;
 }
-
-}  // namespace
 
 std::string place_text(const source_place& place) {
   std::string file = place.file;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "diagnostics.h"
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
@@ -211,6 +212,8 @@ void build_element_rec(element_node* element) {
   put_piece(declaration, " ");
   if (sources_wanted() && !element->inclusion.empty()) mark_source(declaration, inclusion_source(element));
   put_piece(declaration, element->inclusion);
+  if (const std::string comment = element_comment_field(element); !comment.empty())
+    put_piece(declaration, (element->inclusion.empty() ? "" : " ") + comment);
   put_piece(declaration, " >\n");
   write_declaration(declaration, fd_out);
 }
