@@ -80,6 +80,7 @@ void note_left_out_parameter_comments(const dtd_source& source) {
     const std::vector<parameter_comment> comments = own_parameter_comments(item);
     if (comments.empty()) continue;
     const std::string subject = declaration_subject(item);
+    if (subject == "%doctype") continue;  // skelmar's own, which it writes back with its comment
     if (named.insert(subject).second) subjects.push_back(subject);
     if (example.empty()) {
       example = comments[0].text;

@@ -192,6 +192,16 @@ std::string xml_element_comment(const element_node* element) {
 
 bool has_declaration_line_comments() { return !comments.empty(); }
 
+std::size_t said_line_end(std::size_t offset) {
+  const std::size_t end = line_end_at(offset);
+  if (comments.empty()) return end;
+  auto after = std::upper_bound(comments.begin(), comments.end(), offset,
+                                [](std::size_t value, const line_comment& one) { return value < one.line; });
+  if (after == comments.begin()) return end;
+  const line_comment& found = *(after - 1);
+  return line_end_at(found.line) == end ? std::min(found.end, end) : end;
+}
+
 std::vector<std::pair<std::size_t, std::size_t>> written_declaration_line_comments() {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   for (const line_comment& comment : comments)

@@ -33,6 +33,9 @@ std::string take_xml_row_comments(const std::string& element);
 std::string xml_set_comments(const attribute_set& set);  // " <!-- text -->" each
 std::string xml_element_comment(const element_node* element);
 bool has_declaration_line_comments();
+// The end of what the line that holds offset says: its end, or where its comment begins (the
+// blanks before it left out), for the places that are counted from the end of a line.
+std::size_t said_line_end(std::size_t offset);
 // For --check: the description bytes [first, second) of the comments that the DTD just written
 // holds (a comment on a line that declares nothing reaches no part of it).
 std::vector<std::pair<std::size_t, std::size_t>> written_declaration_line_comments();

@@ -84,7 +84,7 @@ std::vector<source_mark> model_sources;
 
 // Description offset of an element's inclusion, the end of its line.
 std::size_t inclusion_source(const element_node* element) {
-  const std::size_t end = line_end_at(element->source);
+  const std::size_t end = said_line_end(element->source);
   return end - std::min(end - element->source, element->inclusion.size());
 }
 
