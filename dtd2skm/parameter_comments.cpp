@@ -93,8 +93,10 @@ void note_left_out_parameter_comments(const dtd_source& source) {
   std::string names;
   for (std::size_t i = 0; i < subjects.size() && i < names_in_note; i++) names += (i ? ", " : "") + subjects[i];
   if (subjects.size() > names_in_note) names += " and " + std::to_string(subjects.size() - names_in_note) + " more";
-  write_note(names, std::to_string(count) + (count == 1 ? " comment" : " comments") +
-                        " among the parameters of declarations " + (count == 1 ? "is" : "are") +
-                        " left out, which the description has no place for (--modular keeps them), as -- " + example +
-                        " -- of " + example_subject);
+  const bool one = count == 1;
+  write_note(names, std::to_string(count) + (one ? " comment among the parameters of a declaration is left out: the "
+                                                   "description has no place for it (--modular keeps it)"
+                                                 : " comments among the parameters of declarations are left out: the "
+                                                   "description has no place for them (--modular keeps them)") +
+                        ", as -- " + example + " -- of " + example_subject);
 }
