@@ -54,11 +54,22 @@ namespace {
 
 // Characters: names become UTF-8, letters folded to lower case when the declaration folds them.
 std::string to_name(const StringC& s, bool fold) {
-  std::string out;
+  // Names are ASCII but in rare DTDs: those are written byte by byte into place, the rest from
+  // the first other character on as UTF-8.
+  std::string out(s.size(), '\0');
   for (size_t i = 0; i < s.size(); i++) {
     unsigned long c = s[i];
+    if (c >= 0x80) {
+      out.resize(i);
+      for (; i < s.size(); i++) {
+        c = s[i];
+        if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        append_utf8(out, c);
+      }
+      break;
+    }
     if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    append_utf8(out, c);
+    out[i] = static_cast<char>(c);
   }
   return out;
 }
@@ -66,8 +77,8 @@ std::string to_name(const StringC& s, bool fold) {
 std::string to_plain(const StringC& s) { return to_name(s, false); }
 
 char_text to_text(const StringC& s) {
-  char_text out;
-  for (size_t i = 0; i < s.size(); i++) out += static_cast<char32_t>(s[i]);
+  char_text out(s.size(), U'\0');
+  for (size_t i = 0; i < s.size(); i++) out[i] = static_cast<char32_t>(s[i]);
   return out;
 }
 

@@ -7,6 +7,8 @@
 #ifndef DTD2SKM_DTD_SOURCE_H
 #define DTD2SKM_DTD_SOURCE_H
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,52 @@ struct literal_piece {
   std::string reference;  // the entity name of a "%name;" that stood here
 };
 
+// The pieces of a literal token, used as a vector of them. Most tokens are no literal: for them
+// the list is one pointer and no vector, which keeps the many tokens of a DTD small (a token
+// takes 48 bytes, not 64). A copy copies the pieces.
+class piece_list {
+ public:
+  piece_list() = default;
+  piece_list(const piece_list& other) { *this = other; }
+  piece_list(piece_list&&) noexcept = default;
+  piece_list& operator=(const piece_list& other) {
+    if (this != &other) pieces_ = other.empty() ? nullptr : std::make_unique<std::vector<literal_piece>>(*other.pieces_);
+    return *this;
+  }
+  piece_list& operator=(piece_list&&) noexcept = default;
+  piece_list& operator=(const std::vector<literal_piece>& pieces) {
+    pieces_ = pieces.empty() ? nullptr : std::make_unique<std::vector<literal_piece>>(pieces);
+    return *this;
+  }
+  operator const std::vector<literal_piece>&() const { return pieces_ ? *pieces_ : none(); }
+
+  bool empty() const { return !pieces_ || pieces_->empty(); }
+  std::size_t size() const { return pieces_ ? pieces_->size() : 0; }
+  const literal_piece* begin() const { return empty() ? nullptr : pieces_->data(); }
+  const literal_piece* end() const { return empty() ? nullptr : pieces_->data() + pieces_->size(); }
+  literal_piece* begin() { return empty() ? nullptr : pieces_->data(); }
+  literal_piece* end() { return empty() ? nullptr : pieces_->data() + pieces_->size(); }
+  const literal_piece& operator[](std::size_t i) const { return (*pieces_)[i]; }
+  literal_piece& operator[](std::size_t i) { return (*pieces_)[i]; }
+  const literal_piece& back() const { return pieces_->back(); }
+  literal_piece& back() { return pieces_->back(); }
+  void push_back(const literal_piece& piece) { list().push_back(piece); }
+  void push_back(literal_piece&& piece) { list().push_back(std::move(piece)); }
+  literal_piece& emplace_back() { return list().emplace_back(); }
+  // The vector itself, made when there is none yet.
+  std::vector<literal_piece>& list() {
+    if (!pieces_) pieces_ = std::make_unique<std::vector<literal_piece>>();
+    return *pieces_;
+  }
+
+ private:
+  static const std::vector<literal_piece>& none() {
+    static const std::vector<literal_piece> no_pieces;
+    return no_pieces;
+  }
+  std::unique_ptr<std::vector<literal_piece>> pieces_;
+};
+
 // One token of markup, after the parser followed the references it holds: a reference shows as a
 // reference_start token, the tokens of the entity's text, and a reference_end token. Blanks and
 // comments inside a declaration are no tokens (the comments are the item's `comments`).
@@ -41,7 +89,7 @@ struct source_token {
   };
   token_kind kind = name;
   std::string text;                   // name (folded as the DTD's names are), reserved name, delimiter
-  std::vector<literal_piece> pieces;  // literal
+  piece_list pieces;                  // literal
 };
 
 // One thing the parser read, in the order it read it.

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -40,6 +41,8 @@ std::vector<const source_token*> plain_tokens(const token_list& tokens, std::siz
 bool is_delimiter(const source_token* token, const char* text);
 bool is_connector(const source_token* token);
 bool is_occurrence(const source_token* token);
+// Names parted by "|", one at least: "a|b|c".
+bool is_name_list(const std::vector<const source_token*>& tokens);
 // Tokens that make whole members of a model group: balanced parentheses, a member first and the
 // end of one last, no exception delimiter and no reserved name but #PCDATA.
 bool is_member_sequence(const std::vector<const source_token*>& tokens);
@@ -204,8 +207,8 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
 std::string switch_literal(const source_item& item, const modular_plan& plan);
 void write_other_declaration(const source_item& item, const modular_plan& plan, modular_output& out);
 void write_ignored_text(const char_text& text, modular_output& out);
-std::string parameter_entity_name(const source_item& item);  // "" for a general entity
-std::string entity_name(const source_item& item);
+const std::string& parameter_entity_name(const source_item& item);  // "" for a general entity
+const std::string& entity_name(const source_item& item);
 // modular_repeated.cpp: the entity declarations the parser did not take (declared before) that a
 // switch can bring into effect, and one of them written as it stands.
 std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& plan);
@@ -218,11 +221,26 @@ void write_comment(const source_item& item, modular_output& out);
 std::string comment_line_text(const source_item& item);
 void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out);
 // A text for a comment line: TABs as blanks, "--" parted, no blank at either end.
-std::string comment_text(const std::string& text);
+std::string comment_text(std::string_view text);
 std::string place_text(const source_place& place);
 
 // modular_layout.cpp: the whole description after the header.
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& out);
+
+// Name groups given by references (modular_name_groups.cpp). The references of an SGML
+// declaration's name group, "(%heading;)", that hold names: uses of a content group.
+void name_group_contexts(const token_list& tokens, std::size_t name_end, std::map<std::size_t, use_context>& out);
+// The first word of the declaration's line where its name group keeps a reference, "(%heading)"
+// or "(%fontstyle|%phrase)"; empty where it keeps none (one line a name, as before).
+std::string name_group_word(const token_list& tokens, std::size_t name_end,
+                            const std::map<std::size_t, use_context>& contexts, const modular_plan& plan);
+// The element whose declaration a line headed by that word writes (its first name); for any
+// other head, the head itself.
+void note_name_group(const std::string& word, const std::string& first);
+const std::string& element_of_line(const std::string& head);
+// An entity's text is a declared content keyword (CDATA, RCDATA, EMPTY, ANY; for XML EMPTY, ANY),
+// which skelmar takes as a whole model given by a reference to an entity line.
+bool is_declared_content_text(const token_list& tokens, bool xml);
 
 #endif

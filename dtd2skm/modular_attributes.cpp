@@ -57,17 +57,9 @@ const attribute_decl* find_attribute(const dtd_model& model, const std::string& 
 // so that the entity's declaration counts there as in the original. Each entity once in a list:
 // --check takes the reference for a value, which a list may hold in one group only.
 bool is_value_group_reference(const token_list& tokens, std::size_t start, const modular_plan& plan) {
-  if (plan.model->xml || !plan.parameter_entities.count(tokens[start].text)) return false;
+  if (!plan.parameter_entities.count(tokens[start].text)) return false;
   std::size_t close = reference_close(tokens, start);
-  std::vector<const source_token*> inner = plain_tokens(tokens, start + 1, close);
-  if (inner.empty()) return false;
-  bool want_name = true;
-  for (const source_token* token : inner) {
-    if (want_name != (token->kind == source_token::name)) return false;
-    if (!want_name && !is_delimiter(token, "|")) return false;
-    want_name = !want_name;
-  }
-  if (want_name) return false;
+  if (!is_name_list(plain_tokens(tokens, start + 1, close))) return false;
   std::vector<const source_token*> before = plain_tokens(tokens, 0, start);
   std::vector<const source_token*> after = plain_tokens(tokens, close + 1, tokens.size());
   return !before.empty() && !after.empty() && (is_delimiter(before.back(), "(") || is_delimiter(before.back(), "|")) &&
@@ -204,7 +196,29 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
     write_note("#NOTATION", "the attributes of notations are left out");
     return;
   }
+  // The comments among its parameters go with the rows of the first list it makes.
   bool comments_given = false;
+  auto give_comments = [&](std::vector<attribute_row>& rows) {
+    if (item.comments.empty() || comments_given || rows.empty()) return;
+    std::vector<std::pair<std::size_t, std::string>> comments;
+    for (const parameter_comment& comment : own_parameter_comments(item))
+      comments.emplace_back(token_in(item.tokens, tokens, comment.token), comment.text);
+    attach_row_comments(rows, comments);
+    comments_given = true;
+  };
+  const std::string group_word = plan.model->xml ? "" : name_group_word(tokens, begin, plan.contexts_of(item), plan);
+  if (!group_word.empty()) {  // one list for the name group
+    std::vector<std::string> names = declared_names(tokens, begin);
+    std::string first = names.empty() ? "" : names[0];
+    if (plan.model->fold_general_names)
+      for (char& c : first)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::vector<attribute_row> rows = definition_rows(tokens, begin, first, plan.contexts_of(item), plan);
+    give_comments(rows);
+    out.begin(section_kind::attributes);
+    write_rows(group_word, rows, out);
+    return;
+  }
   for (std::string element : declared_names(tokens, begin)) {
     // The names of an ATTLIST's group come as written; the model's are folded.
     if (plan.model->fold_general_names)
@@ -212,14 +226,7 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::vector<attribute_row> rows = definition_rows(tokens, begin, element, plan.contexts_of(item), plan);
     if (rows.empty()) continue;
-    // The comments among its parameters go with the rows of the first element it is for.
-    if (!item.comments.empty() && !comments_given) {
-      std::vector<std::pair<std::size_t, std::string>> comments;
-      for (const parameter_comment& comment : own_parameter_comments(item))
-        comments.emplace_back(token_in(item.tokens, tokens, comment.token), comment.text);
-      attach_row_comments(rows, comments);
-      comments_given = true;
-    }
+    give_comments(rows);
     // An attribute list before any line names its element (XML allows several lists, in any
     // order): a line of the outline names it first, which its definition further down makes a use.
     auto found = plan.model->elements.find(element);

@@ -17,6 +17,7 @@ namespace {
 
 std::vector<std::size_t> plain_indices(const token_list& tokens) {
   std::vector<std::size_t> out;
+  out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); i++)
     if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
       out.push_back(i);
@@ -194,21 +195,33 @@ bool same_letters(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool same_tokens(const std::vector<const source_token*>& a, const std::vector<const source_token*>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); i++) {
-    bool literal_a = a[i]->kind == source_token::literal, literal_b = b[i]->kind == source_token::literal;
-    if (literal_a != literal_b) return false;
-    if (!literal_a) {
-      if (!same_letters(a[i]->text, b[i]->text)) return false;
-      continue;
-    }
-    std::string text_a, text_b;
-    for (const literal_piece& piece : a[i]->pieces) text_a += utf8_of(piece.chars) + piece.reference;
-    for (const literal_piece& piece : b[i]->pieces) text_b += utf8_of(piece.chars) + piece.reference;
-    if (text_a != text_b) return false;
+bool same_token(const source_token& a, const source_token& b) {
+  bool literal_a = a.kind == source_token::literal, literal_b = b.kind == source_token::literal;
+  if (literal_a != literal_b) return false;
+  if (!literal_a) return same_letters(a.text, b.text);
+  std::string text_a, text_b;
+  for (const literal_piece& piece : a.pieces) text_a += utf8_of(piece.chars) + piece.reference;
+  for (const literal_piece& piece : b.pieces) text_b += utf8_of(piece.chars) + piece.reference;
+  return text_a == text_b;
+}
+
+bool is_marker(const source_token& token) {
+  return token.kind == source_token::reference_start || token.kind == source_token::reference_end;
+}
+
+// Whether the plain tokens of a[begin, end) are those of b, the same tokens in the same order
+// (walked in place: no lists of them are made).
+bool same_plain_tokens(const token_list& a, std::size_t begin, std::size_t end, const token_list& b) {
+  std::size_t i = begin, j = 0;
+  end = std::min(end, a.size());
+  for (;;) {
+    while (i < end && is_marker(a[i])) i++;
+    while (j < b.size() && is_marker(b[j])) j++;
+    if (i == end || j == b.size()) return i == end && j == b.size();
+    if (!same_token(a[i], b[j])) return false;
+    i++;
+    j++;
   }
-  return true;
 }
 
 // Whether a reference of the declaration stands for a text that refers to other entities: only
@@ -233,7 +246,7 @@ token_list with_entity_texts(const token_list& tokens, const std::unordered_map<
     std::size_t close = reference_close(tokens, i);
     auto text = texts.find(tokens[i].text);
     if (text == texts.end() || close >= tokens.size() ||
-        !same_tokens(plain_tokens(tokens, i + 1, close), plain_tokens(text->second, 0, text->second.size())))
+        !same_plain_tokens(tokens, i + 1, close, text->second))
       continue;
     replaced.push_back({i, close, &text->second});
     size += text->second.size() - (close - i - 1);
@@ -329,6 +342,7 @@ bool is_whole_model_text(const token_list& tokens, bool xml) {
 }  // namespace
 
 bool modular_plan::kept_as(const std::string& name, use_context context) const {
+  if (context == use_context::none) return false;  // no form stands there
   entity_form form = form_of(name);
   // A whole content may be any entity whose declaration gives its text as it is: a group, or an
   // entity line (a declared value's is written without its blanks, which a model does not mind).
@@ -336,6 +350,9 @@ bool modular_plan::kept_as(const std::string& name, use_context context) const {
     auto entity = parameter_entities.find(name);
     auto text = texts.find(name);
     if (!declarations.count(name) || entity == parameter_entities.end() || text == texts.end()) return false;
+    if (is_declared_content_text(text->second, model->xml))  // an entity line: "style %StyleSheet"
+      return (form == entity_form::expanded || form == entity_form::declared_value) &&
+             is_plain_text_entity(*entity->second, model->functions);
     if (!is_whole_model_text(text->second, model->xml)) return false;
     if (form == entity_form::group) return true;
     return (form == entity_form::expanded || form == entity_form::declared_value) &&
@@ -398,6 +415,7 @@ std::map<std::size_t, use_context> element_reference_contexts(const token_list& 
       context = use_context::minimization;
     out[i] = context;
   }
+  if (!xml) name_group_contexts(tokens, parts.name_end, out);
   if (parts.content_begin < parts.content_end) {
     std::map<std::size_t, use_context> content;
     member_contexts(tokens, parts.content_begin, parts.content_end, false, false, content);
@@ -445,6 +463,7 @@ std::map<std::size_t, use_context> attlist_reference_contexts(const token_list& 
   std::size_t begin = attlist_definitions_begin(tokens);
   for (std::size_t i = 0; i < begin && i < tokens.size(); i++)
     if (tokens[i].kind == source_token::reference_start) out[i] = use_context::none;
+  name_group_contexts(tokens, begin, out);
   definition_contexts(tokens, begin, out);
   return out;
 }
@@ -470,7 +489,12 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     (entity.parameter ? plan.parameter_entities : plan.general_entities)[entity.name] = &entity;
 
   std::vector<std::string> order;  // the parameter text entities, in the order of their declarations
-  std::unordered_map<std::string, std::map<use_context, int>> uses;
+  // How often each entity's references stand in each context (whole_model is the last one).
+  struct use_counts {
+    int by_context[static_cast<std::size_t>(use_context::whole_model) + 1] = {};
+    int& operator[](use_context context) { return by_context[static_cast<std::size_t>(context)]; }
+  };
+  std::unordered_map<std::string, use_counts> uses;
   auto count = [&uses](const token_list& tokens, const std::map<std::size_t, use_context>& contexts) {
     for (const auto& entry : contexts) uses[tokens[entry.first].text][entry.second]++;
   };
@@ -479,7 +503,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
   for (const source_item& item : source.items) {
     switch (item.kind) {
       case source_item::entity: {
-        std::string name = parameter_entity_name(item);
+        const std::string& name = parameter_entity_name(item);
         if (!item.effective) {
           std::string key = (name.empty() ? "" : "%") + (name.empty() ? entity_name(item) : name);
           if (!plan.overridden.count(key)) plan.overridden[key] = place_text(item.place);
@@ -539,7 +563,7 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
     if (is_doctype_entity(entity)) continue;
     const token_list& text = plan.texts[*name];
     std::vector<const source_token*> plain = plain_tokens(text, 0, text.size());
-    std::map<use_context, int>& used = uses[*name];
+    use_counts& used = uses[*name];
     bool plain_line = is_plain_text_entity(entity, model.functions);
     entity_form chosen = entity_form::expanded;
     if (used[use_context::status] > 0 && plain_line && is_status_keyword(trimmed(utf8_of(entity.replacement)))) {

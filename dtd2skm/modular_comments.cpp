@@ -3,6 +3,7 @@
 // follows it. An entity declaration that beat a later one (a customization layer that gives an
 // entity its own text first) gets a comment that names where the other one stands.
 #include <string>
+#include <string_view>
 
 #include "modular.h"
 
@@ -13,8 +14,9 @@ constexpr std::size_t longest_comment_text = 4000;  // with "<!-- " and " -->", 
 }  // namespace
 
 // A text on a comment line: no TAB, no line end, and no "--", which would end the comment.
-std::string comment_text(const std::string& text) {
+std::string comment_text(std::string_view text) {
   std::string out;
+  out.reserve(text.size() + 2);
   for (char c : text) {
     char put = c == '\t' ? ' ' : c;
     if (put == '-' && !out.empty() && out.back() == '-') put = ' ';
@@ -23,7 +25,8 @@ std::string comment_text(const std::string& text) {
   std::size_t begin = out.find_first_not_of(' ');
   if (begin == std::string::npos) return "";
   std::size_t end = out.find_last_not_of(' ');
-  out = out.substr(begin, end - begin + 1);
+  out.erase(end + 1);
+  out.erase(0, begin);
   if (!out.empty() && out.back() == '-') out += ' ';
   if (!out.empty() && out.front() == '-') out.insert(0, " ");
   return out;
@@ -44,7 +47,7 @@ void write_comment(const source_item& item, modular_output& out) {
     while (start <= all.size()) {
       std::size_t end = all.find_first_of("\r\n", start);
       if (end == std::string::npos) end = all.size();
-      std::string text = comment_text(all.substr(start, end - start));
+      std::string text = comment_text(std::string_view(all).substr(start, end - start));
       // skelmar's reader hands out a longer line in pieces: a long line of a comment becomes
       // several comment lines, broken at a blank where it has one.
       while (text.size() > longest_comment_text) {

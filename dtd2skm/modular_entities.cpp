@@ -14,7 +14,7 @@ const source_token* name_token(const source_item& item, bool& parameter) {
   parameter = false;
   for (const source_token& token : item.tokens) {
     if (token.kind == source_token::reference_start || token.kind == source_token::reference_end) continue;
-    if (!parameter && token.text == "%") {
+    if (!parameter && token.text.size() == 1 && token.text[0] == '%') {
       parameter = true;
       continue;
     }
@@ -87,16 +87,18 @@ std::string switch_of_text(const source_item& item, const modular_plan& plan) {
 
 }  // namespace
 
-std::string parameter_entity_name(const source_item& item) {
+const std::string& parameter_entity_name(const source_item& item) {
+  static const std::string none;
   bool parameter = false;
   const source_token* name = name_token(item, parameter);
-  return parameter && name ? name->text : "";
+  return parameter && name ? name->text : none;
 }
 
-std::string entity_name(const source_item& item) {
+const std::string& entity_name(const source_item& item) {
+  static const std::string none;
   bool parameter = false;
   const source_token* name = name_token(item, parameter);
-  if (!name || name->text == "#DEFAULT") return "";
+  if (!name || name->text == "#DEFAULT") return none;
   return name->text;
 }
 

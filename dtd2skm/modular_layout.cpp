@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "modular.h"
@@ -88,17 +89,17 @@ std::vector<const source_item*> sections_around(const dtd_source& source, const 
   return {};
 }
 
-void names_in(const content_token& token, std::set<std::string>& names) {
+void names_in(const content_token& token, std::unordered_set<std::string>& names) {
   if (token.kind == content_token::element_token) names.insert(token.name);
   for (const content_token& member : token.members) names_in(member, names);
 }
 
 void note_undeclared(const dtd_model& model) {
-  std::set<std::string> named;
+  std::unordered_set<std::string> named;
   for (const auto& entry : model.elements)
     if (entry.second.declared && entry.second.content == declared_content::model_group)
       names_in(entry.second.model, named);
-  for (const std::string& name : named) {
+  for (const std::string& name : std::set<std::string>(named.begin(), named.end())) {  // in name order
     auto found = model.elements.find(name);
     if (found == model.elements.end() || !found->second.declared)
       write_note(name, "named in a model but not declared; skelmar declares it (#PCDATA)");
@@ -192,32 +193,46 @@ std::string closed_name(const source_item& comment) {
 // the parser read): their declarations keep their order, and so every scope that holds one.
 // The entities an ignored section's text declares, as "%name" and "&name": each "<!ENTITY",
 // then "%" for a parameter entity, then the name.
+// (The text is read as it stands, without a copy in UTF-8 and one in upper case: the keyword and
+// the characters around the name are ASCII.)
 std::vector<std::string> entities_in_text(const char_text& text) {
   std::vector<std::string> names;
-  std::string all = utf8_of(text);
-  const std::string upper = upper_of(all);
-  std::size_t at = 0;
-  while ((at = upper.find("<!ENTITY", at)) != std::string::npos) {
-    at += 8;
-    std::size_t i = all.find_first_not_of(" \t\r\n", at);
-    if (i == std::string::npos) break;
-    std::string key = "&";
-    if (all[i] == '%') {
-      key = "%";
-      i = all.find_first_not_of(" \t\r\n", i + 1);
-      if (i == std::string::npos) break;
+  auto is_keyword_at = [&text](std::size_t at) {
+    static const char keyword[] = "ENTITY";
+    for (std::size_t k = 0; k < 6; k++) {
+      char32_t c = at + 2 + k < text.size() ? text[at + 2 + k] : 0;
+      if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+      if (c != static_cast<char32_t>(keyword[k])) return false;
     }
-    std::size_t end = all.find_first_of(" \t\r\n\"'>", i);
-    names.push_back(key + all.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    return true;
+  };
+  std::size_t at = 0;
+  while ((at = text.find(U"<!", at)) != char_text::npos) {
+    if (!is_keyword_at(at)) {
+      at += 2;
+      continue;
+    }
+    at += 8;
+    std::size_t i = text.find_first_not_of(U" \t\r\n", at);
+    if (i == char_text::npos) break;
+    std::string key = "&";
+    if (text[i] == U'%') {
+      key = "%";
+      i = text.find_first_not_of(U" \t\r\n", i + 1);
+      if (i == char_text::npos) break;
+    }
+    std::size_t end = text.find_first_of(U" \t\r\n\"'>", i);
+    names.push_back(key + utf8_of(text.substr(i, end == char_text::npos ? char_text::npos : end - i)));
   }
   return names;
 }
 
 std::set<std::string> names_declared_again(const dtd_source& source) {
-  std::map<std::string, int> count;
+  std::unordered_map<std::string, int> count;
+  count.reserve(source.items.size());
   for (const source_item& item : source.items) {
     if (item.kind == source_item::entity) {
-      std::string name = parameter_entity_name(item);
+      const std::string& name = parameter_entity_name(item);
       count[name.empty() ? "&" + entity_name(item) : "%" + name]++;
     }
     if (item.kind == source_item::ignored_text)
@@ -383,8 +398,8 @@ class layout_writer {
     if (found != pinned_.end()) return found->second;
     bool result = false;
     if (node.item && node.item->kind == source_item::entity) {
-      std::string name = parameter_entity_name(*node.item);
-      result = declared_again_.count(name.empty() ? "&" + entity_name(*node.item) : "%" + name) > 0;
+      const std::string& name = parameter_entity_name(*node.item);
+      result = declared_again_.count(name.empty() ? key_of('&', entity_name(*node.item)) : key_of('%', name)) > 0;
     }
     if (node.item && node.item->kind == source_item::ignored_text)
       for (const std::string& key : entities_in_text(node.item->text)) result = result || declared_again_.count(key) > 0;
@@ -393,10 +408,17 @@ class layout_writer {
     // the sections that read the sets).
     if (node.item && node.item->kind == source_item::section_start)
       for (const source_token& token : node.item->tokens)
-        if (token.kind == source_token::reference_start && declared_again_.count("%" + token.text)) result = true;
+        if (token.kind == source_token::reference_start && declared_again_.count(key_of('%', token.text))) result = true;
     for (const layout_node& child : node.children) result = pinned(child) || result;
     pinned_[&node] = result;
     return result;
+  }
+
+  // "%name" or "&name", in a string that keeps its room from one key to the next.
+  const std::string& key_of(char sign, const std::string& name) {
+    key_.assign(1, sign);
+    key_ += name;
+    return key_;
   }
 
   place group_of(const layout_node& node) { return pinned(node) ? place::kept : place_of(node); }
@@ -427,7 +449,7 @@ class layout_writer {
       case source_item::element: return place::elements;
       case source_item::attlist: return place::lists;
       case source_item::entity: {
-        std::string name = parameter_entity_name(item);
+        const std::string& name = parameter_entity_name(item);
         entity_form form = name.empty() ? entity_form::expanded : plan_.form_of(name);
         if (form == entity_form::group) return place::elements;
         if (form == entity_form::attribute_set) return place::sets;
@@ -530,7 +552,8 @@ class layout_writer {
   std::map<std::string, std::string>& minimization_;
   std::vector<std::string>& order_;
   const std::set<std::string>& declared_again_;
-  std::map<const layout_node*, bool> pinned_;
+  std::unordered_map<const layout_node*, bool> pinned_;
+  std::string key_;  // key_of's
   std::map<order_key, std::vector<place>> best_orders_;
   std::set<const source_item*> root_sections_;
   std::set<const source_item*> repeated_;  // entity declarations not in effect that a switch can bring in
@@ -614,7 +637,14 @@ void modular_output::flush_comments() {
 
 bool write_modular_description(const dtd_model& model, const dtd_source& source, const std::string& root,
                                std::string& text) {
-  modular_plan plan = make_modular_plan(model, source);
+  // The plan, the tree of the declarations and the writer live until the process ends, as the
+  // model does: handing their many small pieces back to the heap one by one would take a good
+  // part of the writer's time. They stay reachable from here, for a leak checker.
+  static auto* kept_plans = new std::vector<modular_plan*>;
+  static auto* kept_trees = new std::vector<layout_node*>;
+  static auto* kept_writers = new std::vector<layout_writer*>;
+  kept_plans->push_back(new modular_plan(make_modular_plan(model, source)));
+  const modular_plan& plan = *kept_plans->back();
   // The elements whose model is a kept reference are written as the DTD gives them.
   std::set<std::string> written_as_given;
   for (const source_item& item : source.items) {
@@ -632,7 +662,8 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
 
   const source_item* root_declaration = nullptr;
   std::vector<const source_item*> around = sections_around(source, root, model.xml, root_declaration);
-  layout_node tree = build_tree(source);
+  kept_trees->push_back(new layout_node(build_tree(source)));
+  layout_node& tree = *kept_trees->back();
   // The comments before the document element's declaration go above its line, which comes
   // first; the declaration's node keeps them no more.
   if (layout_node* node = root_declaration ? node_of(tree, root_declaration) : nullptr) {
@@ -652,13 +683,13 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 
   const std::set<std::string> declared_again = names_declared_again(source);
-  layout_writer writer(plan, root, out, minimization, order, declared_again, around);
-  writer.write_scope(tree);
+  kept_writers->push_back(new layout_writer(plan, root, out, minimization, order, declared_again, around));
+  kept_writers->back()->write_scope(tree);
   out.flush_comments();
 
   bool any = false;
   for (const std::string& name : order) {
-    const element_decl& element = model.elements.at(name);
+    const element_decl& element = model.elements.at(element_of_line(name));
     std::string usual = element.content == declared_content::empty ? "- O" : "- -";
     if (minimization[name] == usual) continue;
     if (!any) out.line(marker_of(section_kind::minimization));

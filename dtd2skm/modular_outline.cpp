@@ -190,10 +190,19 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     if (entry.second == use_context::whole_model && plan.kept_as(tokens[entry.first].text, entry.second))
       whole_model = "%" + tokens[entry.first].text;
   }
-  for (const std::string& name : declared_names(tokens, parts.name_end)) {
-    if ((name == root) != root_only) continue;
-    auto found = model.elements.find(name);
+  const std::string group_word = model.xml ? "" : name_group_word(tokens, parts.name_end, contexts, plan);
+  bool group_written = false;
+  for (const std::string& declared : declared_names(tokens, parts.name_end)) {
+    if ((declared == root) != root_only) continue;
+    auto found = model.elements.find(declared);
     if (found == model.elements.end() || !found->second.declared) continue;
+    if (!group_word.empty()) {  // one line for the name group, its first name's model
+      out.named.insert(declared);
+      if (group_written) continue;
+      group_written = true;
+      note_name_group(group_word, declared);
+    }
+    const std::string& name = group_word.empty() ? declared : group_word;
     const element_decl& element = found->second;
     std::string exceptions = write_exceptions(element);
     // For XML, the references to empty texts after the model that the description keeps.

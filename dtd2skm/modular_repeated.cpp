@@ -7,9 +7,9 @@
 // the references it holds, as an entity line when it is a text, else as a <DECLARATIONS> line.
 // A declaration read after one in the same marked sections (or fewer) can never be in effect and
 // is left out, as the one a customization layer beat is.
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "modular.h"
@@ -18,10 +18,10 @@ namespace {
 
 // The key of an entity declaration: "%name" for a parameter entity, "&name" for a general one.
 std::string entity_key(const source_item& item) {
-  std::string name = parameter_entity_name(item);
+  const std::string& name = parameter_entity_name(item);
   if (!name.empty()) return "%" + name;
-  name = entity_name(item);
-  return name.empty() ? "" : "&" + name;
+  const std::string& general = entity_name(item);
+  return general.empty() ? "" : "&" + general;
 }
 
 // A literal of an entity text as written: its characters as write_parameter_literal writes
@@ -52,7 +52,8 @@ std::set<const source_item*> repeated_declarations_to_keep(const modular_plan& p
   const dtd_source& source = *plan.source;
   // The marked sections around each entity declaration, outermost first.
   std::vector<const source_item*> open;
-  std::map<std::string, std::vector<const source_item*>> effective_sections;
+  std::unordered_map<std::string, std::vector<const source_item*>> effective_sections;
+  effective_sections.reserve(source.items.size());
   std::set<const source_item*> keep;
   for (const source_item& item : source.items) {
     if (item.kind == source_item::section_start) open.push_back(&item);

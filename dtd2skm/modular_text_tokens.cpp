@@ -2,6 +2,8 @@
 // attribute definitions, a declared value, a minimization. The parser has read every text (the
 // reader hands over its pieces, references already split off), so a text is only cut at its
 // blanks, comments, quotes and delimiters here, not judged.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,15 +84,25 @@ bool is_reserved_name(const source_token* token) {
   return token->kind == source_token::reserved || token->kind == source_token::name;
 }
 
+// Whether `text` in upper case is `upper`, without the upper-case copy made.
+bool same_upper(const std::string& text, const char* upper) {
+  std::size_t i = 0;
+  for (; i < text.size() && upper[i]; i++) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return i == text.size() && !upper[i];
+}
+
 const char* const declared_value_keywords[] = {"CDATA",   "ENTITY",  "ENTITIES", "ID",      "IDREF",
                                                "IDREFS",  "NAME",    "NAMES",    "NMTOKEN", "NMTOKENS",
                                                "NUMBER",  "NUMBERS", "NUTOKEN",  "NUTOKENS"};
 
 bool is_declared_value_keyword(const source_token* token) {
   if (!is_reserved_name(token)) return false;
-  std::string text = upper_of(token->text);
   for (const char* keyword : declared_value_keywords)
-    if (text == keyword) return true;
+    if (same_upper(token->text, keyword)) return true;
   return false;
 }
 
@@ -147,6 +159,7 @@ std::size_t reference_close(const token_list& tokens, std::size_t start) {
 
 std::vector<const source_token*> plain_tokens(const token_list& tokens, std::size_t begin, std::size_t end) {
   std::vector<const source_token*> out;
+  if (begin < end && begin < tokens.size()) out.reserve(std::min(end, tokens.size()) - begin);
   for (std::size_t i = begin; i < end && i < tokens.size(); i++)
     if (tokens[i].kind != source_token::reference_start && tokens[i].kind != source_token::reference_end)
       out.push_back(&tokens[i]);
@@ -154,7 +167,8 @@ std::vector<const source_token*> plain_tokens(const token_list& tokens, std::siz
 }
 
 bool is_delimiter(const source_token* token, const char* text) {
-  return token->kind == source_token::delimiter && token->text == text;
+  // Delimiters are one or two characters: compared without the length of `text` counted first.
+  return token->kind == source_token::delimiter && std::strcmp(token->text.c_str(), text) == 0;
 }
 
 bool is_connector(const source_token* token) {
@@ -163,6 +177,17 @@ bool is_connector(const source_token* token) {
 
 bool is_occurrence(const source_token* token) {
   return is_delimiter(token, "?") || is_delimiter(token, "*") || is_delimiter(token, "+");
+}
+
+bool is_name_list(const std::vector<const source_token*>& tokens) {
+  if (tokens.empty()) return false;
+  bool want_name = true;
+  for (const source_token* token : tokens) {
+    if (want_name != (token->kind == source_token::name)) return false;
+    if (!want_name && !is_delimiter(token, "|")) return false;
+    want_name = !want_name;
+  }
+  return !want_name;
 }
 
 bool is_member_sequence(const std::vector<const source_token*>& tokens) {
@@ -202,7 +227,7 @@ definition_state walk_definitions(const std::vector<const source_token*>& tokens
         if (is_delimiter(token, "(")) {
           i = after_group(tokens, i) - 1;
           state = i < tokens.size() ? definition_state::default_value : definition_state::broken;
-        } else if (is_reserved_name(token) && upper_of(token->text) == "NOTATION") {
+        } else if (is_reserved_name(token) && same_upper(token->text, "NOTATION")) {
           state = definition_state::notation_group;
         } else {
           state = is_declared_value_keyword(token) ? definition_state::default_value : definition_state::broken;
@@ -238,7 +263,7 @@ bool is_declared_value(const std::vector<const source_token*>& tokens) {
 bool is_minimization(const std::vector<const source_token*>& tokens) {
   if (tokens.size() != 2) return false;
   for (const source_token* token : tokens)
-    if (!(is_delimiter(token, "-") || ((token->kind == source_token::name || token->kind == source_token::reserved) && upper_of(token->text) == "O")))
+    if (!(is_delimiter(token, "-") || ((token->kind == source_token::name || token->kind == source_token::reserved) && same_upper(token->text, "O"))))
       return false;
   return true;
 }

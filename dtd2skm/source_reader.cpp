@@ -22,11 +22,11 @@ std::string to_utf8(const StringC& s) {
   return out;
 }
 
-source_token make_token(source_token::token_kind kind, std::string text) {
-  source_token token;
-  token.kind = kind;
-  token.text = std::move(text);
-  return token;
+// A token made in its place at the end of the list.
+void push_token(std::vector<source_token>& out, source_token::token_kind kind, std::string text) {
+  out.emplace_back();
+  out.back().kind = kind;
+  out.back().text = std::move(text);
 }
 
 }  // namespace
@@ -78,6 +78,7 @@ std::string source_events::name_of(const Char* chars, size_t length, bool fold) 
 // A text as written: a line end of the file, which the parser hands over as a record end and the
 // next record's start, is one '\n'; a lone record start (a file read without records) is one too.
 void source_events::append_text(char_text& out, const Char* chars, size_t length) {
+  out.reserve(out.size() + length);
   for (size_t i = 0; i < length; i++) {
     const Char c = chars[i];
     if (c == record_end_) {
@@ -193,7 +194,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
           out.back().text += delimiters_[delimiter];
           break;
         }
-        out.push_back(make_token(source_token::delimiter, delimiters_[delimiter]));
+        push_token(out, source_token::delimiter, delimiters_[delimiter]);
         previous = delimiter;
         break;
       }
@@ -209,7 +210,7 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
           out.back().text += reserved_names_[index];
           break;
         }
-        out.push_back(make_token(source_token::reserved, reserved_names_[index]));
+        push_token(out, source_token::reserved, reserved_names_[index]);
         break;
       }
       case Markup::name:
@@ -223,28 +224,28 @@ void source_events::add_tokens(source_item::item_kind kind, const Markup& markup
           fold = entity_name ? fold_entities_ : fold_general_;
           names++;
         }
-        out.push_back(make_token(source_token::name, name_of(iter.charsPointer(), iter.charsLength(), fold)));
+        push_token(out, source_token::name, name_of(iter.charsPointer(), iter.charsLength(), fold));
         break;
       }
       case Markup::literal: {
         if (section) break;
         out.emplace_back();
         out.back().kind = source_token::literal;
-        add_literal(iter.text(), out.back().pieces);
+        add_literal(iter.text(), out.back().pieces.list());
         break;
       }
       case Markup::entityStart: {
         const EntityOrigin* origin = iter.entityOrigin();
         const StringC* name = origin ? origin->entityName() : nullptr;
         open.push_back(out.size());
-        out.push_back(make_token(source_token::reference_start, name ? name_of(name->data(), name->size(), fold_entities_) : ""));
+        push_token(out, source_token::reference_start, name ? name_of(name->data(), name->size(), fold_entities_) : "");
         break;
       }
       case Markup::entityEnd: {
         if (open.empty()) break;
         std::string name = out[open.back()].text;
         open.pop_back();
-        out.push_back(make_token(source_token::reference_end, std::move(name)));
+        push_token(out, source_token::reference_end, std::move(name));
         break;
       }
       case Markup::comment:
@@ -276,7 +277,7 @@ void source_events::add_literal(const Text& text, std::vector<literal_piece>& ou
       case TextItem::nonSgml:
         if (hidden) break;
         if (out.empty() || !out.back().reference.empty()) out.emplace_back();
-        for (size_t i = 0; i < length; i++) out.back().chars += static_cast<char32_t>(chars[i]);
+        out.back().chars.append(chars, chars + length);
         break;
       case TextItem::entityStart: {
         const Origin* origin = location && !location->origin().isNull() ? location->origin().pointer() : nullptr;

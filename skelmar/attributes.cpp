@@ -214,7 +214,15 @@ attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* s
 
 void load_attribute() {
   std::size_t rest = extract_name(in_buff, attr_elem_name);
-  if (!in_buff.empty() && in_buff[0] != ' ') note_first_column_line();
+  if (!in_buff.empty() && in_buff[0] != ' ') {
+    const std::string_view group = attribute_list_name_group(attr_elem_name);
+    if (group != attr_elem_name) {  // the list of a name group, "(%heading;)"
+      attr_elem_name = std::string(group);
+      elem_known = true;
+      known_elem_name = attr_elem_name;
+    }
+    note_first_column_line();
+  }
   if (attr_state == header_state) {
     attr_state = block_state;
     return;

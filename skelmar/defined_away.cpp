@@ -23,6 +23,13 @@ bool next_line_deeper() {
 
 }  // namespace
 
+bool children_follow(std::int16_t level) {
+  const std::string_view next = peek_next_line_but(between_lines);
+  std::size_t blanks = 0;
+  while (blanks < next.size() && next[blanks] == ' ') ++blanks;
+  return blanks < next.size() && static_cast<long>(blanks / 2) > level;
+}
+
 bool defines_away(const element_node* first, std::int16_t level) {
   if (level != 0 || first->kind != ordinary_element || has_children(first)) return false;
   return next_line_deeper();

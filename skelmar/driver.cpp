@@ -341,6 +341,8 @@ void reset_skelmar() {
   reset_comments();
   reset_groups();
   reset_model_references();
+  reset_name_groups();
+  reset_declared_content_references();
   reset_attribute_sets();
   reset_entity_names();
   reset_line_loop();

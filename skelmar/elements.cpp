@@ -252,6 +252,8 @@ void load_element() {
 void load_element_line(element_node*& tail) {
   std::int16_t level = 0;
   const std::string_view text = std::string_view(in_buff).substr(calc_level(level));
+  if (level == 0 && !text.empty() && (text[0] == '%' || text[0] == '(') && take_name_group_line(text, level, tail))
+    return;
   line_parens.clear();
   std::size_t used = 0;
   const std::string_view name = extract_ename(text, line_parens, line_spare, used);
@@ -288,6 +290,29 @@ void load_element_line(element_node*& tail) {
   if (!quiet && !names_group_line(name) && !reading_one_line_group())  // a group is referred to as often as it is used
     report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
            name);
+}
+
+element_node* add_element_line(std::string_view name, std::string_view rest, std::size_t source, std::int16_t level,
+                               element_node*& tail) {
+  element_node* record = &make_record(element_nodes, "create_element cannot alloc memory for element\n");
+  record->name.assign(name);
+  record->inclusion.assign(rest);
+  record->separator = default_separator;
+  record->occurrence = default_occurrance;
+  record->name_len = static_cast<std::uint32_t>(name.size());
+  record->level = level;
+  record->source = source;
+  const std::size_t hash = hash_of_name(name);
+  const bool again = element_index.find(name, hash) != nullptr;
+  if (again) record->kind = child_only_element;
+  if (!record->inclusion.empty() && record->inclusion[0] == '%') take_model_reference(record);
+  link_element(record, hash, tail);
+  if (!record->inclusion.empty() && record->inclusion[0] != '%') take_line_model(record, tail);
+  if (!again) return record;
+  if (!quiet)
+    report(duplicate_element, stderr, "Duplicate element detected! Using first definition of " + std::string(name) + "\n",
+           name);
+  return nullptr;
 }
 
 element_node* make_group_head(element_node*& tail) {

@@ -76,6 +76,9 @@ const std::string_view* read_next_line();
 std::string_view peek_next_line();  // the text of the line after in_buff, empty at the end
 // The text of the first line after in_buff that passed_over does not take, empty at the end.
 std::string_view peek_next_line_but(bool (*passed_over)(std::string_view line));
+// The next element line, switch and comment lines passed over, is deeper than level: the line in
+// in_buff has children.
+bool children_follow(std::int16_t level);
 bool has_groups_marker();  // a line of the file begins with <GROUPS>
 void visit_stored_lines(void (*visit)(std::string_view line));  // every stored line, in order
 unsigned long current_line_number();  // the physical line of in_buff's line, counted from 1
@@ -97,6 +100,11 @@ void load_element();
 void load_element_line(element_node*& tail);
 // The record of in_buff's level-0 "%name" line of <GROUPS>, linked after tail, in no index.
 element_node* make_group_head(element_node*& tail);
+// A record of the line in in_buff named name, whose text after the name is rest (a model, a
+// reference or exceptions, as after an element's name) at source, linked after tail; null, after
+// the report of a repeated name, when a record of the name exists already.
+element_node* add_element_line(std::string_view name, std::string_view rest, std::size_t source, std::int16_t level,
+                               element_node*& tail);
 void link_subtrees();  // sets every record's after, once the outline is whole
 void link_subtrees_of(element_node* first);  // the same for the list that starts with first
 element_node* lookup_element(std::string_view name);

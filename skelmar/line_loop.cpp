@@ -74,6 +74,7 @@ void interpret_lines() {
     }
   }
   finish_switches();
+  if (has_name_groups()) finish_name_groups();
   resolve_minimization();  // once the whole outline is known
   print_reading_warnings();
 }

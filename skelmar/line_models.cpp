@@ -26,15 +26,6 @@ bool is_declared_content(std::string_view word) {
 
 bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
 
-// The next element line is deeper than level: the line has children.
-bool children_follow(std::int16_t level) {
-  const std::string_view next =
-      peek_next_line_but([](std::string_view line) { return is_switch_line(line) || is_comment_line(line); });
-  std::size_t blanks = 0;
-  while (blanks < next.size() && next[blanks] == ' ') ++blanks;
-  return blanks < next.size() && static_cast<long>(blanks / 2) > level;
-}
-
 // The word is a model group: balanced parentheses, the first one closed by the last ")" of the
 // word, with at most one occurrence indicator after it. Its inner text goes to inner_first and
 // inner_end (offsets in word) when the outer parentheses are the model's own, else the whole word.

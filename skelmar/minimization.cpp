@@ -141,7 +141,7 @@ void resolve_minimization() {
     word name;
     const std::string* field = read_field(each, name);
     if (!field) continue;
-    const element_node* element = lookup_element(name.text);
+    const element_node* element = lookup_element(name_group_key(name.text));
     if (!element) {
       queue_reading_warning(each.line, name.column,
               quoted(name.text) + " is not an element of the outline; line ignored");

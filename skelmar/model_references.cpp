@@ -24,15 +24,6 @@ std::unordered_map<const element_node*, given_model> given_models;
 
 bool ends_name(char c) { return c == ' ' || c == ';'; }
 
-// The next element line is deeper than level: the line has children.
-bool children_follow(std::int16_t level) {
-  const std::string_view next =
-      peek_next_line_but([](std::string_view line) { return is_switch_line(line) || is_comment_line(line); });
-  std::size_t blanks = 0;
-  while (blanks < next.size() && next[blanks] == ' ') ++blanks;
-  return blanks < next.size() && static_cast<long>(blanks / 2) > level;
-}
-
 }  // namespace
 
 bool take_model_reference(element_node* record) {
@@ -42,7 +33,8 @@ bool take_model_reference(element_node* record) {
   if (children_follow(record->level)) return false;  // the children give the model, as before
   std::size_t end = 1;
   while (end < text.size() && !ends_name(text[end])) ++end;
-  if (!names_group_line(std::string_view(text).substr(0, end))) return false;  // an exception entity
+  const std::string_view reference = std::string_view(text).substr(0, end);
+  if (!names_group_line(reference) && !names_declared_content_entity(reference)) return false;  // exceptions
   const std::size_t source = said_line_end(record->source) - text.size();
   given_model given{text.substr(0, end) + ";", source};
   if (end < text.size() && text[end] == ';') ++end;

@@ -97,6 +97,34 @@ using comment_rewrite = std::string (*)(const std::string& line, std::size_t sou
 void set_comment_rewrite(comment_rewrite how);
 void reset_comments();
 
+// ---- element name groups (name_groups.cpp) ------------------------------------------------
+
+// The line in in_buff, at level 0 of the outline, when its first word spells a name group
+// ("%heading", "(%fontstyle|%phrase)": references to groups of <GROUPS> and element names) and
+// it has a model: one record named as the DTD writes the group, "(%heading;)". True when taken.
+bool take_name_group_line(std::string_view text, std::int16_t level, element_node*& tail);
+bool has_name_groups();
+bool is_name_group(const element_node* element);
+// A first word of <ATTRIBUTES> or <MINIMIZATION> that spells a name group of the outline: the
+// name of its record; else the word itself.
+std::string_view name_group_key(std::string_view word);
+// The same for the first word of an <ATTRIBUTES> line, which may name a name group that no line
+// of the outline declares: its list is the name group's all the same.
+std::string_view attribute_list_name_group(std::string_view word);
+bool is_name_group_name(std::string_view name);  // "(%heading;)": the name of a name group
+// The elements that the name group of that name names (once the file is read).
+const std::vector<std::string>& name_group_elements_named(std::string_view name);
+// The elements that a name group names, its groups read in, in order (once the file is read).
+const std::vector<std::string>& name_group_elements(const element_node* element);
+// The record of the name group that declares the element of that name; null when none does.
+const element_node* name_group_declaring(std::string_view name);
+// The names, "(%heading;)", of the name groups that name the element, under which their
+// attribute lists are (those of the outline and those of attribute lists alone), in order.
+std::vector<const std::string*> name_group_lists(std::string_view name);
+// Once the whole file is read: the elements that name groups name, their lines made uses.
+void finish_name_groups();
+void reset_name_groups();
+
 // ---- shared content groups (groups.cpp) -------------------------------------------------------
 
 // A line of a <GROUPS> section: a group's head (a level-0 "%name"), a member, or a line of the
@@ -130,8 +158,25 @@ void for_each_element_line(visit_type visit) {
     for (element_node* element = element0; element; element = element->next) visit(element);
     return;
   }
-  for (element_node* element : element_lines_in_order())
-    if (!is_group_head(element) && !is_group_reference(element)) visit(element);
+  for (element_node* element : element_lines_in_order()) {
+    if (is_group_head(element) || is_group_reference(element)) continue;
+    if (has_name_groups() && is_name_group(element)) {
+      visit_name_group(element, visit);
+      continue;
+    }
+    visit(element);
+  }
+}
+
+// A name group's record visited once for each element it names, under that element's name.
+template <typename visit_type>
+void visit_name_group(element_node* element, visit_type& visit) {
+  const std::string written = element->name;
+  for (const std::string& name : name_group_elements(element)) {
+    element->name = name;
+    visit(element);
+  }
+  element->name = written;
 }
 
 // For --tree: a group's head as "%name  "text"  (line N)", a reference to one as a reference to
@@ -184,6 +229,8 @@ std::vector<const attribute_node*> attributes_of(const std::string& element);
 attribute_node* lookup_elem_attribute(const std::string& name, attribute_node* start);  // functions.h
 template <typename visit_type>
 void for_each_attribute_of(const std::string& element, visit_type visit) {
+  if (has_name_groups())  // the list of the name group that declares it comes first
+    for (const std::string* group : name_group_lists(element)) for_each_attribute_of(*group, visit);
   if (has_attribute_sets()) {
     for (const attribute_node* attribute : attributes_of(element)) visit(attribute);
     return;
@@ -218,6 +265,11 @@ bool has_model_references();
 const std::string* model_reference(const element_node* element);  // "%name;", or null
 std::size_t model_reference_source(const element_node* element);  // of "%name" on its line
 void reset_model_references();
+// "%name" is an entity line of <ENTITIES> whose text is a declared content keyword, CDATA,
+// RCDATA, EMPTY or ANY: a whole model too (declared_content_references.cpp).
+bool names_declared_content_entity(std::string_view reference);
+bool names_empty_entity(std::string_view reference);  // of those, one whose text is EMPTY
+void reset_declared_content_references();
 
 // ---- a model on its element's line (line_models.cpp) ------------------------------------------
 

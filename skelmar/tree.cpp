@@ -49,6 +49,17 @@ std::string describe(const element_node* element) {
   const unsigned long line = line_of(element->source);
   std::string text = element->name;
   if (const std::string shared = describe_group_line(element, line_of); !shared.empty()) return shared;
+  if (has_name_groups()) {
+    if (is_name_group(element)) {  // the elements it declares, after its content
+      std::string names;
+      for (const std::string& name : name_group_elements(element)) names += (names.empty() ? "" : ", ") + name;
+      return text + "  " + content_of(element) + (element->inclusion.empty() ? "" : " " + element->inclusion) +
+             "  (names " + names + ")  (line " + std::to_string(line) + ")";
+    }
+    if (element->kind == child_only_element)
+      if (const element_node* group = name_group_declaring(element->name))
+        return text + "  -> line " + std::to_string(line_of(group->source)) + "  (line " + std::to_string(line) + ")";
+  }
   const element_node* first = lookup_element(element->name);
   if (element->kind == child_only_element && first && first != element && first->name == element->name)
     return text + "  -> line " + std::to_string(line_of(first->source)) + "  (line " + std::to_string(line) + ")";

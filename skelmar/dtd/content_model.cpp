@@ -182,6 +182,9 @@ bool skeleton_declares(const element_node* element) {
 const std::string& minimization_field(const element_node* element) {
   if (const std::string* own = lookup_minimization(element)) return *own;
   if (element->next && element->next->name == "EMPTY") return empty_minimization;
+  if (has_model_references())  // a declared content EMPTY given by a reference, as "br %Empty"
+    if (const std::string* reference = model_reference(element); reference && names_empty_entity(*reference))
+      return empty_minimization;
   return minimization;
 }
 

@@ -12,6 +12,7 @@
 #include "dtd/xml_places.h"
 #include "dtd/xml_values.h"
 #include "dtd/xml_writer.h"
+#include "modular.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void write_row(attribute_writer& writer, const attribute_node* attribute, const 
   std::size_t default_place = places.default_value;
   join_notation_group(declared, default_text, default_place);
   xml_value value = declared.size() > 1 && declared[0] == '%' ? xml_declared_reference(declared)
+                    : is_referring_value_group(declared)      ? xml_value_group_references(declared)
                                                                : xml_declared_value(declared);
   if (of_set) value.finding.clear();
   if (value.text == "ID" && !writer.with_id.insert(element).second) {
@@ -172,6 +174,8 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
       if (!xml_watcher) continue;  // the set's attributes are the element's, as XML declares them
       const xml_value value = row->decl_value.size() > 1 && row->decl_value[0] == '%'
                                   ? xml_declared_reference(row->decl_value)
+                                  : is_referring_value_group(row->decl_value)
+                                  ? xml_value_group_references(row->decl_value)
                                   : xml_declared_value(row->decl_value);
       const xml_value default_value = xml_default_value(row->default_value, value.text, is_default_entity);
       xml_watcher->attribute(attribute, element, name, value.text, default_value.text);  // the list's row
@@ -199,9 +203,9 @@ void write_set_reference(attribute_writer& writer, const attribute_node* attribu
   open.pop_back();
 }
 
-void write_attribute(attribute_writer& writer, const attribute_node* attribute) {
+void write_attribute(attribute_writer& writer, const attribute_node* attribute, const std::string* named = nullptr) {
   if (is_attribute_set_row(attribute)) return;  // declared in the entity part
-  const std::string element = give_element_name(attribute->elem_name, attribute->source);
+  const std::string element = named ? *named : give_element_name(attribute->elem_name, attribute->source);
   if (has_modular_forms()) begin_attribute_list(writer, attribute, element);
   const std::string set = attribute_set_reference(attribute);
   if (set.empty()) {
@@ -238,8 +242,25 @@ void write_xml_attributes() {
     return;
   }
   attribute_writer writer;
-  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next)
+  for (const attribute_node* attribute = attribute0; attribute; attribute = attribute->next) {
+    if (has_name_groups() && !attribute->elem_name.empty() && attribute->elem_name[0] == '(') {
+      // The list of a name group: its rows once for each element the group names.
+      if (const std::vector<std::string>* names = name_group_list_elements(attribute)) {
+        const attribute_node* last = attribute;
+        while (last->next && last->next->elem_name == attribute->elem_name) last = last->next;
+        for (const std::string& name : *names) {
+          const std::string& xml = give_element_name(name, attribute->source);
+          for (const attribute_node* row = attribute;; row = row->next) {
+            write_attribute(writer, row, &xml);
+            if (row == last) break;
+          }
+        }
+        attribute = last;
+        continue;
+      }
+    }
     write_attribute(writer, attribute);
+  }
   end_attribute_lists(writer.lists, fd_out);
   write_trailing_comments(xml_sections, fd_out);
 }

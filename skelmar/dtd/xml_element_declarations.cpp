@@ -25,10 +25,9 @@ void warn_about_exceptions(const element_node* element) {
                        " is left out");
 }
 
-void write_element_declaration(const element_node* element) {
+void write_element_declaration(const element_node* element, const std::string& name) {
   static std::string model;  // reused from element to element, so that it keeps its room
   line_writer& declaration = xml_declaration;
-  const std::string& name = declared_element_name(element->name);
   start_element_declaration(declaration, name, name_source(element), mark_place::keyword);
   put_piece(declaration, " ");
   if (const std::string kept = xml_minimization_reference(element); !kept.empty()) put_piece(declaration, kept + " ");
@@ -58,14 +57,18 @@ void write_xml_elements() {
   write_elements_banner(fd_out, false);
   if (!has_modular_forms()) {
     for (const element_node* element = element0; element; element = element->next)
-      if (is_xml_element(element)) write_element_declaration(element);
+      if (is_xml_element(element)) write_element_declaration(element, declared_element_name(element->name));
     return;
   }
   for (const element_node* element : element_lines_in_order()) {
     if (!is_xml_element(element)) continue;
     write_comments_before(element->source, xml_sections, fd_out);
     enter_switches(xml_sections, switches_at(element->source), fd_out);
-    write_element_declaration(element);
+    if (has_name_groups() && is_name_group(element)) {
+      write_name_group_declarations(element, write_element_declaration);
+      continue;
+    }
+    write_element_declaration(element, declared_element_name(element->name));
   }
   leave_switches(xml_sections, fd_out);
 }

@@ -145,7 +145,9 @@ std::string xml_set_text(const attribute_set& set, std::vector<source_mark>& mar
     std::size_t default_place =
         find_on_line(row->source, row->default_value, value_place - row->source + row->decl_value.size());
     join_notation_group(declared, default_text, default_place);  // NOTATION (gif) as XML has it
-    xml_value value = declared[0] == '%' ? xml_declared_reference(declared) : xml_declared_value(declared);
+    xml_value value = declared[0] == '%'                    ? xml_declared_reference(declared)
+                      : is_referring_value_group(declared) ? xml_value_group_references(declared)
+                                                           : xml_declared_value(declared);
     if (!value.finding.empty()) warn_xml(value_place, value.finding);
     const xml_value default_value = xml_default_value(default_text, value.text, is_default_entity);
     if (!default_value.finding.empty()) warn_xml(default_place, default_value.finding);

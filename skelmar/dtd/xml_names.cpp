@@ -9,6 +9,7 @@
 #include "dtd/xml_places.h"
 #include "dtd/xml_values.h"
 #include "dtd/xml_writer.h"
+#include "modular.h"
 
 namespace {
 
@@ -75,8 +76,14 @@ void give_element_names() {
     const std::vector<element_node*> lines = element_lines_in_order();
     element_names.reserve(lines.size());
     given_names.reserve(lines.size());
-    for (const element_node* element : lines)
-      if (is_xml_element(element)) give_element_name(element->name, name_source(element));
+    for (const element_node* element : lines) {
+      if (!is_xml_element(element)) continue;
+      if (has_name_groups() && is_name_group(element)) {  // the elements it names, each its own
+        for (const std::string& name : name_group_elements(element)) give_element_name(name, name_source(element));
+        continue;
+      }
+      give_element_name(element->name, name_source(element));
+    }
     return;
   }
   // Room for every name at once: growing the tables name by name rehashes them many times over.

@@ -157,4 +157,16 @@ void write_xml_elements();
 
 void write_xml_attributes();
 
+// Name groups (xml_name_groups.cpp): the declaration of a name group's record, one for each
+// element it names, by write; and of the first row of an attribute list, the elements that the
+// list's name group names (null when its element is no name group), each with a warning.
+void write_name_group_declarations(const element_node* element,
+                                   void (*write)(const element_node* element, const std::string& name));
+const std::vector<std::string>* name_group_list_elements(const attribute_node* row);
+
+// A declared value's group that refers to parameter entities (xml_value_references.cpp): the
+// group with its references where, their texts read in, it is XML's enumeration; else converted.
+bool is_referring_value_group(const std::string& value);
+xml_value xml_value_group_references(const std::string& value);
+
 #endif

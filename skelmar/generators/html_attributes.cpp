@@ -31,6 +31,10 @@ attribute_row row_of(const attribute_node* attribute) {
 }
 
 void add_attribute(const std::string& element, attribute_row row) {
+  if (has_name_groups() && is_name_group_name(element)) {  // a name group's list: each element's
+    for (const std::string& name : name_group_elements_named(element)) add_attribute(name, row);
+    return;
+  }
   if (has_attribute_sets() || has_switches()) row.value = declared_value_read(row.value);
   if (entry* owner = find_declared(element))
     owner->attributes.push_back(std::move(row));

@@ -178,7 +178,8 @@ TEST(ModularChoice, EachEntityGetsTheFormOfItsUses) {
   EXPECT_EQ(plan.form_of("URI"), entity_form::declared_value);
   EXPECT_EQ(plan.form_of("ho"), entity_form::minimization);
   EXPECT_EQ(plan.form_of("draft"), entity_form::switch_line);
-  EXPECT_EQ(plan.form_of("names"), entity_form::expanded);
+  // A name group's reference holds names: a content group's use, "(%names) (#PCDATA)".
+  EXPECT_EQ(plan.form_of("names"), entity_form::group);
   EXPECT_EQ(plan.set_owners.at("attrs"), "p");
 }
 
@@ -211,14 +212,13 @@ TEST(ModularDescription, ModuleSwitchIgnoredTextAndComments) {
             "p (#PCDATA|%inline)*\n"
             "<GROUPS>\n"
             "%inline em|code\n"
+            "%names em|code\n"
             "div (%inline)+\n"
-            "em (#PCDATA)\n"
-            "code (#PCDATA)\n"
+            "(%names) (#PCDATA)\n"
             "<ENTITIES>\n"
             "%URI \"CDATA\"\n"
             "%ho \"- O\"\n"
             "%draft \"INCLUDE\"\n"
-            "%names \"em | code\"\n"
             "<ATTRIBUTES>\n"
             "%attrs\n"
             "  id ID #IMPLIED\n"
