@@ -128,6 +128,12 @@ source_item& source_events::add_item(source_item::item_kind kind, const Location
 }
 
 void source_events::add_declaration(source_item::item_kind kind, const MarkupEvent& event, bool effective) {
+  if (comments_only_ && !recording_) {  // most declarations hold no comment: a look is enough
+    bool comment = false;
+    for (MarkupIter iter(event.markup()); iter.valid() && !comment; iter.advance())
+      comment = iter.type() == Markup::comment;
+    if (!comment) return;
+  }
   source_item& item = add_item(kind, event.location());
   item.effective = effective;
   add_tokens(kind, event.markup(), item.tokens, &item.comments, &item.comment_tokens);
