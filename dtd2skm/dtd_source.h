@@ -114,6 +114,9 @@ struct source_item {
   bool ignored = false;         // section_start: the section's status, all its keywords counted, is IGNORE
   char_text text;               // ignored_text
   std::vector<char_text> comments;  // comment; element, attlist, entity...: those among its parameters
+  // element, attlist, entity...: for each of `comments`, the number of tokens before it (one inside
+  // a reference's text stands between that reference's reference_start and reference_end).
+  std::vector<std::size_t> comment_tokens;
   std::string name;             // reference_start, reference_end
   // element, attlist, entity...: false when the parser did not take the declaration (an entity
   // declared again: the first declaration counts)

@@ -12,7 +12,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "description.h"
@@ -28,7 +30,8 @@ using token_list = std::vector<source_token>;
 // are no tokens; a literal's text is its quote character. A reference piece becomes reference_start, the tokens of `texts` for that name
 // (the entity's own text, already split) and reference_end.
 token_list tokens_of_text(const std::vector<literal_piece>& pieces, bool fold,
-                          const std::unordered_map<std::string, token_list>& texts);
+                          const std::unordered_map<std::string, token_list>& texts,
+                          std::vector<std::pair<std::size_t, std::string>>* comments = nullptr);
 std::string utf8_of(const char_text& text);
 std::string upper_of(const std::string& text);
 // The index of the reference_end that closes the reference_start at `start`.
@@ -89,6 +92,9 @@ struct modular_plan {
   // refer to shown: each reference's tokens are those of the entity's text (which mark the
   // references in it), where they are the same tokens.
   std::unordered_map<const source_item*, token_list> declaration_tokens;
+  // The comments of an entity's own text, "-- text --" between its tokens: the number of tokens
+  // before each, and its text on one line.
+  std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> text_comments;
   std::unordered_map<const source_item*, std::map<std::size_t, use_context>> declaration_contexts;  // of those tokens
   const token_list& tokens_of(const source_item& item) const;
   const std::map<std::size_t, use_context>& contexts_of(const source_item& item) const;
@@ -141,6 +147,10 @@ class modular_output {
   std::size_t lines() const { return lines_; }
   // The element names that lines of the description have named so far.
   std::set<std::string> named;
+  // The comments among the parameters of the declaration being written, "text; text", for the
+  // line that its part takes (an element's line, an entity line, a <DECLARATIONS> line); the
+  // writer that puts it on a line clears it (modular_line_comments.cpp).
+  std::string parameter_comment;
 
  private:
   std::string& out_;
@@ -175,6 +185,18 @@ void write_group(const std::string& name, const modular_plan& plan, modular_outp
 
 // modular_attributes.cpp: an attribute list, and a parameter entity kept as an attribute set.
 void write_attribute_list(const source_item& item, const modular_plan& plan, modular_output& out);
+
+// modular_line_comments.cpp: the comments among a declaration's parameters on the lines of its
+// parts. The comments of a declaration, joined for one line ("a; b"), as a line's end
+// " <!-- a; b -->", and where a comment at token `at` of `from` stands in `to` (the same
+// declaration's tokens with other texts in its references).
+std::string joined_parameter_comments(const source_item& item);
+std::string comment_ending(const std::string& joined);
+std::size_t token_in(const token_list& from, const token_list& to, std::size_t at);
+// The comments that no line took, above the next declaration (each line within skelmar's).
+void write_left_comment(modular_output& out);
+// <DECLARATIONS>: the declaration with the waiting comment before its closing ">".
+std::string with_parameter_comment(const std::string& declaration, modular_output& out);
 void write_attribute_set(const std::string& name, const modular_plan& plan, modular_output& out);
 
 // modular_entities.cpp: an entity declaration in its form; notations, short reference maps and
@@ -198,6 +220,8 @@ void write_comment(const source_item& item, modular_output& out);
 // line; else empty.
 std::string comment_line_text(const source_item& item);
 void write_override_comment(const std::string& key, const modular_plan& plan, modular_output& out);
+// A text for a comment line: TABs as blanks, "--" parted, no blank at either end.
+std::string comment_text(std::string_view text);
 std::string place_text(const source_place& place);
 
 // modular_layout.cpp: the whole description after the header.

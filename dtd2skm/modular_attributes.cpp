@@ -9,13 +9,29 @@
 #include <vector>
 
 #include "modular.h"
+#include "parameter_comments.h"
 
 namespace {
 
 struct attribute_row {
   std::string text;
   bool word = false;  // a reference, or an attribute "CDATA #IMPLIED": it can stand as a word
+  std::size_t last = 0;  // the index of its last token
+  std::string comment;   // the comments among the parameters that follow it, "a; b"
 };
+
+// Each comment, at its token, goes with the row before it (one before every row with the first).
+void attach_row_comments(std::vector<attribute_row>& rows,
+                         const std::vector<std::pair<std::size_t, std::string>>& comments) {
+  if (rows.empty()) return;
+  for (const auto& [at, text] : comments) {
+    std::size_t row = 0;
+    while (row + 1 < rows.size() && rows[row + 1].last < at) row++;
+    const std::string kept = comment_text(text);
+    if (kept.empty()) continue;
+    rows[row].comment += (rows[row].comment.empty() ? "" : "; ") + kept;
+  }
+}
 
 // A literal of an entity's text keeps its quotes; one of a declaration (no quote known) gets
 // double quotes where it can.
@@ -80,8 +96,9 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
       auto found = contexts.find(i);
       use_context context = found == contexts.end() ? use_context::none : found->second;
       if (state == name && plan.kept_as(token.text, context) && context == use_context::definitions) {
-        rows.push_back(attribute_row{"%" + token.text, true});
+        rows.push_back(attribute_row{"%" + token.text, true, 0, ""});
         i = reference_close(tokens, i);
+        rows.back().last = i;
       } else if (state == value && plan.kept_as(token.text, context) && context == use_context::declared_value) {
         value_reference = "%" + token.text;
         state = fallback_default;
@@ -138,11 +155,13 @@ std::vector<attribute_row> definition_rows(const token_list& tokens, std::size_t
         bare_default = token.kind == source_token::name;
         quoted_default = token.kind == source_token::literal && !token.text.empty();
         finish();
+        rows.back().last = i;
         break;
       case fixed:
         default_text += token.kind == source_token::literal ? literal_text(token) : token.text;
         quoted_default = token.kind == source_token::literal && !token.text.empty();
         finish();
+        rows.back().last = i;
         break;
     }
   }
@@ -154,13 +173,18 @@ void write_rows(const std::string& head, const std::vector<attribute_row>& rows,
   for (const attribute_row& row : rows) words = words && row.word;
   if (words) {
     std::string line = head;
-    for (const attribute_row& row : rows) line += " " + row.text;
-    out.line(line);
+    std::string comments;
+    for (const attribute_row& row : rows) {
+      line += " " + row.text;
+      if (!row.comment.empty()) comments += (comments.empty() ? "" : "; ") + row.comment;
+    }
+    out.line(line + comment_ending(comments));
     return;
   }
   out.line(head);
   for (const attribute_row& row : rows)
-    out.line("  " + (row.word && row.text[0] != '%' ? row.text + " CDATA #IMPLIED" : row.text));
+    out.line("  " + (row.word && row.text[0] != '%' ? row.text + " CDATA #IMPLIED" : row.text) +
+             comment_ending(row.comment));
 }
 
 }  // namespace
@@ -172,6 +196,16 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
     write_note("#NOTATION", "the attributes of notations are left out");
     return;
   }
+  // The comments among its parameters go with the rows of the first list it makes.
+  bool comments_given = false;
+  auto give_comments = [&](std::vector<attribute_row>& rows) {
+    if (item.comments.empty() || comments_given || rows.empty()) return;
+    std::vector<std::pair<std::size_t, std::string>> comments;
+    for (const parameter_comment& comment : own_parameter_comments(item))
+      comments.emplace_back(token_in(item.tokens, tokens, comment.token), comment.text);
+    attach_row_comments(rows, comments);
+    comments_given = true;
+  };
   const std::string group_word = plan.model->xml ? "" : name_group_word(tokens, begin, plan.contexts_of(item), plan);
   if (!group_word.empty()) {  // one list for the name group
     std::vector<std::string> names = declared_names(tokens, begin);
@@ -180,6 +214,7 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
       for (char& c : first)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::vector<attribute_row> rows = definition_rows(tokens, begin, first, plan.contexts_of(item), plan);
+    give_comments(rows);
     out.begin(section_kind::attributes);
     write_rows(group_word, rows, out);
     return;
@@ -191,6 +226,7 @@ void write_attribute_list(const source_item& item, const modular_plan& plan, mod
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::vector<attribute_row> rows = definition_rows(tokens, begin, element, plan.contexts_of(item), plan);
     if (rows.empty()) continue;
+    give_comments(rows);
     // An attribute list before any line names its element (XML allows several lists, in any
     // order): a line of the outline names it first, which its definition further down makes a use.
     auto found = plan.model->elements.find(element);
@@ -212,5 +248,7 @@ void write_attribute_set(const std::string& name, const modular_plan& plan, modu
   if (text != plan.texts.end())
     rows = definition_rows(text->second, 0, owner == plan.set_owners.end() ? "" : owner->second,
                            set_reference_contexts(text->second, 0), plan);
+  auto comments = plan.text_comments.find(name);
+  if (comments != plan.text_comments.end()) attach_row_comments(rows, comments->second);
   write_rows("%" + name, rows, out);
 }

@@ -516,7 +516,9 @@ modular_plan make_modular_plan(const dtd_model& model, const dtd_source& source)
         std::vector<literal_piece> pieces;
         if (const source_token* literal = first_literal(item)) pieces = literal->pieces;
         else pieces.push_back(literal_piece{found->second->replacement, ""});
-        plan.texts[name] = tokens_of_text(pieces, model.fold_general_names, plan.texts);
+        std::vector<std::pair<std::size_t, std::string>> comments;
+        plan.texts[name] = tokens_of_text(pieces, model.fold_general_names, plan.texts, &comments);
+        if (!comments.empty()) plan.text_comments[name] = std::move(comments);
         for (const literal_piece& piece : pieces)
           if (!piece.reference.empty()) referring.insert(name);
         order.push_back(name);

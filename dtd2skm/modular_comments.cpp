@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t longest_comment_text = 4000;  // with "<!-- " and " -->", within skelmar's line
 
+}  // namespace
+
 // A text on a comment line: no TAB, no line end, and no "--", which would end the comment.
 std::string comment_text(std::string_view text) {
   std::string out;
@@ -29,8 +31,6 @@ std::string comment_text(std::string_view text) {
   if (!out.empty() && out.front() == '-') out.insert(0, " ");
   return out;
 }
-
-}  // namespace
 
 std::string place_text(const source_place& place) {
   std::string file = place.file;

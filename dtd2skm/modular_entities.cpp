@@ -144,7 +144,7 @@ void write_entity(const source_item& item, const modular_plan& plan, modular_out
     return;
   }
   out.begin(section_kind::declarations);
-  out.declaration(write_entity_declaration(entity, model.functions), key);
+  out.declaration(with_parameter_comment(write_entity_declaration(entity, model.functions), out), key);
 }
 
 std::string switch_literal(const source_item& item, const modular_plan& plan) {
@@ -174,13 +174,13 @@ void write_other_declaration(const source_item& item, const modular_plan& plan, 
     for (const notation_decl& notation : model.notations)
       if (notation.name == first->text) {
         out.begin(section_kind::declarations);
-        out.declaration(write_notation_declaration(notation), notation.name);
+        out.declaration(with_parameter_comment(write_notation_declaration(notation), out), notation.name);
       }
   } else if (item.kind == source_item::shortref) {
     for (const short_reference_map& map : model.short_reference_maps)
       if (map.name == first->text) {
         out.begin(section_kind::declarations);
-        out.declaration(write_short_reference_map(map, model.functions), map.name);
+        out.declaration(with_parameter_comment(write_short_reference_map(map, model.functions), out), map.name);
       }
   } else if (item.kind == source_item::usemap) {
     std::string text = "<!USEMAP";
@@ -192,7 +192,7 @@ void write_other_declaration(const source_item& item, const modular_plan& plan, 
       after_delimiter = delimiter && token->text != ")";
     }
     out.begin(section_kind::declarations);
-    out.declaration(text + ">", first->text);
+    out.declaration(with_parameter_comment(text + ">", out), first->text);
   }
 }
 

@@ -473,6 +473,9 @@ class layout_writer {
       for (const source_item* comment : declares->second.first->comments) write_comment(*comment, out_);
     for (const source_item* comment : node.comments) write_comment(*comment, out_);
     const source_item& item = *node.item;
+    // The comments among its parameters, for the line of its part (an attribute list's go to
+    // its rows); what no line takes goes above the next declaration.
+    if (item.kind != source_item::attlist && !declares_root(item)) out_.parameter_comment = joined_parameter_comments(item);
     switch (item.kind) {
       case source_item::section_start: write_section(node); break;
       case source_item::ignored_text: write_ignored_text(item.text, out_); break;
@@ -484,13 +487,26 @@ class layout_writer {
         break;
       case source_item::entity:
         if (node.line_comment) out_.line_comment(comment_line_text(*node.line_comment));
+        else if (!out_.parameter_comment.empty()) out_.line_comment("<!-- " + out_.parameter_comment + " -->");
         if (!item.effective && repeated_.count(&item)) write_repeated_entity(item, plan_, out_);
         else write_entity(item, plan_, out_);
         // Where the entity took no entity line, the comment goes above the next declaration.
         if (node.line_comment && out_.drop_line_comment()) write_comment(*node.line_comment, out_);
+        else if (!node.line_comment && out_.drop_line_comment()) write_left_comment(out_);
+        else if (!node.line_comment) out_.parameter_comment.clear();  // the entity line took it
         break;
       default: write_other_declaration(item, plan_, out_); break;
     }
+    write_left_comment(out_);
+  }
+
+  // The document element's declaration, whose comments its line at the top took.
+  bool declares_root(const source_item& item) const {
+    if (item.kind != source_item::element || item.comments.empty()) return false;
+    const token_list& tokens = plan_.tokens_of(item);
+    for (const std::string& name : declared_names(tokens, split_element(tokens, plan_.model->xml).name_end))
+      if (name == root_) return true;
+    return false;
   }
 
   void write_section(const layout_node& node) {
@@ -656,8 +672,13 @@ bool write_modular_description(const dtd_model& model, const dtd_source& source,
   }
   std::vector<open_section> root_sections;
   for (const source_item* section : around) root_sections.push_back(open_marked_section(*section, out));
-  if (root_declaration) write_element_definitions(*root_declaration, plan, root, true, out, minimization, order);
-  else out.line(root);
+  if (root_declaration) {
+    out.parameter_comment = joined_parameter_comments(*root_declaration);
+    write_element_definitions(*root_declaration, plan, root, true, out, minimization, order);
+    write_left_comment(out);
+  } else {
+    out.line(root);
+  }
   for (auto section = root_sections.rbegin(); section != root_sections.rend(); ++section)
     for (std::size_t i = 0; i < section->switches; i++) out.line("<ENDIF>");
 

@@ -215,9 +215,16 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
       exceptions = exception_tokens(tokens, parts, contexts, plan);
     out.begin(section_kind::elements);
     std::string element_line;
+    // The comments among the declaration's parameters end the line of its first element.
+    const std::string comment = comment_ending(out.parameter_comment);
+    auto ending = [&](const std::string& line) {
+      if (comment.empty() || line.size() + comment.size() > longest_line) return line;
+      out.parameter_comment.clear();
+      return line + comment;
+    };
     if (!whole_model.empty()) {
       // The reference alone after the name, the exceptions after it.
-      element_line = name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions);
+      element_line = ending(name + " " + whole_model + (exceptions.empty() ? "" : " " + exceptions));
       out.line(element_line);
       out.named.insert(name);
     } else {
@@ -226,10 +233,10 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
       out.named.insert(name);
       if (!on_line.empty()) {
         // The model after the name, as the DTD writes it; the exceptions after it.
-        element_line = name + " " + on_line + (exceptions.empty() ? "" : " " + exceptions);
+        element_line = ending(name + " " + on_line + (exceptions.empty() ? "" : " " + exceptions));
         out.line(element_line);
       } else {
-        element_line = exceptions.empty() ? name : name + " " + exceptions;
+        element_line = ending(exceptions.empty() ? name : name + " " + exceptions);
         out.line(element_line);
         for (const std::string& line : lines) out.line("  " + line);
       }

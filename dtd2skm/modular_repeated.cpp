@@ -137,5 +137,5 @@ void write_repeated_entity(const source_item& item, const modular_plan& plan, mo
     }
   }
   out.begin(section_kind::declarations);
-  out.declaration(text + ">", key);
+  out.declaration(with_parameter_comment(text + ">", out), key);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modular.h"
+#include "parameter_comments.h"
 #include "utf8_encode.h"
 
 namespace {
@@ -34,7 +35,8 @@ source_token make_token(source_token::token_kind kind, const std::string& text) 
   return token;
 }
 
-void split_chars(const char_text& text, bool fold, token_list& out) {
+void split_chars(const char_text& text, bool fold, token_list& out,
+                 std::vector<std::pair<std::size_t, std::string>>* comments) {
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t c = text[i];
@@ -42,6 +44,10 @@ void split_chars(const char_text& text, bool fold, token_list& out) {
       i++;
     } else if (c == U'-' && i + 1 < text.size() && text[i + 1] == U'-') {  // a comment, to the next "--"
       std::size_t end = text.find(U"--", i + 2);
+      if (comments) {
+        const std::string one = one_line_comment(text.substr(i + 2, (end == char_text::npos ? text.size() : end) - i - 2));
+        if (!one.empty()) comments->emplace_back(out.size(), one);
+      }
       i = end == char_text::npos ? text.size() : end + 2;
     } else if ((c == U'-' || c == U'+') && i + 1 < text.size() && text[i + 1] == U'(') {
       out.push_back(make_token(source_token::delimiter, c == U'-' ? "-(" : "+("));
@@ -126,11 +132,12 @@ std::string upper_of(const std::string& text) {
 }
 
 token_list tokens_of_text(const std::vector<literal_piece>& pieces, bool fold,
-                          const std::unordered_map<std::string, token_list>& texts) {
+                          const std::unordered_map<std::string, token_list>& texts,
+                          std::vector<std::pair<std::size_t, std::string>>* comments) {
   token_list out;
   for (const literal_piece& piece : pieces) {
     if (piece.reference.empty()) {
-      split_chars(piece.chars, fold, out);
+      split_chars(piece.chars, fold, out, comments);
       continue;
     }
     out.push_back(make_token(source_token::reference_start, piece.reference));

@@ -55,6 +55,9 @@ class source_events : public OpenSP::ErrorCountEventHandler {
  public:
   // From now on the prolog markup events go into the record.
   void record_source();
+  // From now on only the declarations that hold comments among their parameters go into the
+  // record, and nothing else.
+  void record_parameter_comments();
   dtd_source& source() { return source_; }
 
   void elementDecl(OpenSP::ElementDeclEvent* event) override;
@@ -81,13 +84,14 @@ class source_events : public OpenSP::ErrorCountEventHandler {
   void add_declaration(source_item::item_kind kind, const OpenSP::MarkupEvent& event, bool effective = true);
   static size_t count_tokens(const OpenSP::Markup& markup, bool section);
   void add_tokens(source_item::item_kind kind, const OpenSP::Markup& markup, std::vector<source_token>& out,
-                  std::vector<char_text>* comments);
+                  std::vector<char_text>* comments, std::vector<size_t>* comment_tokens = nullptr);
   void add_literal(const OpenSP::Text& text, std::vector<literal_piece>& out);
   void append_text(char_text& out, const OpenSP::Char* chars, size_t length);
   source_place place_of(const OpenSP::Location& location);
   std::string name_of(const OpenSP::Char* chars, size_t length, bool fold) const;
 
   bool recording_ = false;
+  bool comments_only_ = false;  // record_parameter_comments
   dtd_source source_;
   bool fold_general_ = true;
   bool fold_entities_ = false;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "modular.h"
@@ -252,3 +253,5 @@ void reset_attributes() {
   elem_known = false;
   last_group = nullptr;
 }
+
+const attribute_node* last_attribute_record() { return attributen; }

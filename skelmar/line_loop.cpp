@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "diagnostics.h"
 
 #include "functions.h"
@@ -58,9 +59,14 @@ void interpret_lines() {
       section = marker;
       continue;
     }
+    if (section == elements_section || section == attributes_section || section == groups_section)
+      take_declaration_line_comment(section);
     switch (section) {
       case elements_section: load_element(); break;
-      case attributes_section: load_attribute(); break;
+      case attributes_section:
+        load_attribute();
+        attach_row_line_comment();
+        break;
       case minimization_section: load_minimization(current_line_number()); break;
       case declarations_section: load_declaration(); break;
       case groups_section: load_group_line(); break;
@@ -88,4 +94,5 @@ bool description_stored() { return stored; }
 void reset_line_loop() {
   stored = false;
   reading_warnings.clear();
+  reset_declaration_line_comments();
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "declaration_line_comments.h"
 #include "functions.h"
 #include "modular.h"
 #include "skelmar.h"
@@ -34,7 +35,7 @@ bool take_model_reference(element_node* record) {
   while (end < text.size() && !ends_name(text[end])) ++end;
   const std::string_view reference = std::string_view(text).substr(0, end);
   if (!names_group_line(reference) && !names_declared_content_entity(reference)) return false;  // exceptions
-  const std::size_t source = line_end_at(record->source) - text.size();
+  const std::size_t source = said_line_end(record->source) - text.size();
   given_model given{text.substr(0, end) + ";", source};
   if (end < text.size() && text[end] == ';') ++end;
   while (end < text.size() && text[end] == ' ') ++end;

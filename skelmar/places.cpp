@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "skelmar.h"
@@ -53,7 +54,7 @@ std::size_t line_start_at(std::size_t offset) {
 
 std::string_view description_line_at(std::size_t offset) {
   const std::size_t start = line_start_at(offset);
-  return description_bytes().substr(start, line_end_at(start) - start);
+  return description_bytes().substr(start, said_line_end(start) - start);
 }
 
 std::size_t offset_at_position(unsigned long line, unsigned long column) {
@@ -112,7 +113,7 @@ attribute_places attribute_field_places(const attribute_node* attribute, std::si
   const std::size_t line_source = attribute->source;
   const std::string_view bytes = description_bytes();
   if (line_source >= bytes.size()) return places;
-  const std::string_view line = bytes.substr(line_source, line_end_at(line_source) - line_source);
+  const std::string_view line = bytes.substr(line_source, said_line_end(line_source) - line_source);
   if (from < line_source || from > line_source + line.size()) from = line_source;
   const bool element_line = !line.empty() && !is_field_blank(line[0]);
   if (element_line && from == line_source) {  // the names follow the element name

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "declaration_line_comments.h"
 #include "description_limits.h"
 #include "dtd/line_writer.h"
 #include "functions.h"
@@ -207,6 +208,8 @@ void add_unaccounted_words(std::vector<finding>& findings, const written_dtd& wr
   mark_reached(written.entities, written.entity_map, reached);
   for (std::size_t at : line_model_parentheses())
     if (at < reached.size()) reached[at] = 1;
+  for (const auto& [from, to] : written_declaration_line_comments())
+    for (std::size_t at = from; at < to && at < reached.size(); ++at) reached[at] = 1;
 
   // The children of a "%" element: with -G their model goes to the entity file as one text, which
   // its map names by the "%" element's line alone; without -G or -N they are in no model.

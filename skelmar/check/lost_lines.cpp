@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "declaration_line_comments.h"
 #include "functions.h"
 #include "modular.h"
 #include "places.h"
@@ -219,7 +220,7 @@ bool is_content_keyword(std::string_view word) {
 
 // The element line's text after its indentation.
 std::string_view line_text(const element_node* element) {
-  return description_bytes().substr(element->source, line_end_at(element->source) - element->source);
+  return description_bytes().substr(element->source, said_line_end(element->source) - element->source);
 }
 
 // The records one level below element, its children.

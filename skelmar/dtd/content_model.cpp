@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "diagnostics.h"
 #include "dtd/dtd_layout.h"
 #include "dtd/line_writer.h"
@@ -83,7 +84,7 @@ std::vector<source_mark> model_sources;
 
 // Description offset of an element's inclusion, the end of its line.
 std::size_t inclusion_source(const element_node* element) {
-  const std::size_t end = line_end_at(element->source);
+  const std::size_t end = said_line_end(element->source);
   return end - std::min(end - element->source, element->inclusion.size());
 }
 
@@ -214,6 +215,8 @@ void build_element_rec(element_node* element) {
   put_piece(declaration, " ");
   if (sources_wanted() && !element->inclusion.empty()) mark_source(declaration, inclusion_source(element));
   put_piece(declaration, element->inclusion);
+  if (const std::string comment = element_comment_field(element); !comment.empty())
+    put_piece(declaration, (element->inclusion.empty() ? "" : " ") + comment);
   put_piece(declaration, " >\n");
   write_declaration(declaration, fd_out);
 }

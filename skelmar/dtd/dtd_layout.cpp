@@ -1,5 +1,6 @@
 // The layout of the DTD writers: columns, banners and the declarations they share.
 #include "dtd/dtd_layout.h"
+#include "declaration_line_comments.h"
 #include "modular.h"
 
 #include "diagnostics.h"
@@ -86,7 +87,7 @@ void start_element_declaration(line_writer& writer, std::string_view name, std::
 void write_attribute_row(attribute_lists& lists, line_writer& writer, const attribute_row& row, std::FILE* stream) {
   if (row.element != lists.element) {
     lists.element = row.element;
-    if (lists.open) put_text(stream, ">\n");
+    if (lists.open) put_text(stream, ">" + take_xml_row_comments(lists.element) + "\n");
     lists.open = true;
     mark_stream(stream, row.list_source);
     put_text(stream, "<!ATTLIST ");
@@ -103,9 +104,15 @@ void put_attribute_row(line_writer& writer, const attribute_row& row) {
   mark_source(writer, row.row_source);
   put_blanks(writer, attribute_indent);
   if (row.name_source) mark_source(writer, *row.name_source);
+  // A comment at the end of the row's line: in an SGML row after it, in XML after the list.
+  std::string comment;
+  if (has_declaration_line_comments()) {
+    if (xml_output) keep_xml_row_comment(row);
+    else comment = row_comment_field(row);
+  }
   if (row.value.empty()) {
     put_piece(writer, row.name);
-    put_piece(writer, "\n");
+    put_piece(writer, comment.empty() ? "\n" : comment + "\n");
     return;
   }
   put_field(writer, row.name, attribute_name_width(), least_gap);
@@ -113,9 +120,9 @@ void put_attribute_row(line_writer& writer, const attribute_row& row) {
   put_field(writer, row.value, value_width, least_gap);
   if (row.default_source) mark_source(writer, *row.default_source);
   put_piece(writer, row.default_value);
-  put_piece(writer, "\n");
+  put_piece(writer, comment + "\n");
 }
 
 void end_attribute_lists(const attribute_lists& lists, std::FILE* stream) {
-  if (lists.rows) put_text(stream, ">\n");
+  if (lists.rows) put_text(stream, ">" + take_xml_row_comments(lists.element) + "\n");
 }

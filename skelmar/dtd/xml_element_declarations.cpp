@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "declaration_line_comments.h"
 #include "dtd/dtd_layout.h"
 #include "dtd/xml_places.h"
 #include "dtd/xml_writer.h"
@@ -46,7 +47,7 @@ void write_element_declaration(const element_node* element, const std::string& n
   put_piece(declaration, given.declared.empty() ? content.text : given.declared);
   end_wrap(declaration);
   if (!kept_exceptions.empty()) put_piece(declaration, " " + kept_exceptions);
-  put_piece(declaration, " >\n");
+  put_piece(declaration, " >" + xml_element_comment(element) + "\n");
   write_declaration(declaration, fd_out);
 }
 

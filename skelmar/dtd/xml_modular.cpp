@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "dtd/dtd_layout.h"
 #include "dtd/xml_places.h"
 #include "dtd/xml_values.h"
@@ -235,6 +236,8 @@ void put_item(const xml_item& item) {
       const attribute_set& set = attribute_sets()[item.set];
       parameter_entity_entry& entry = parameter_entity_named(set.name);
       write_set_declaration(xml_declaration, entry.xml_name, set.source, item.set_text, item.set_marks, fd_out);
+      // The comments of its rows, which XML does not take inside a declaration, right after it.
+      if (const std::string comments = xml_set_comments(set); !comments.empty()) put_text(fd_out, comments.substr(1) + "\n");
       entry.written = entry.declared = true;
       return;
     }

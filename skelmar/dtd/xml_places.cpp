@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "declaration_line_comments.h"
 #include "diagnostics.h"
 #include "functions.h"
 #include "places.h"
@@ -29,7 +30,7 @@ void print_xml_warnings() {
   warnings.clear();
 }
 
-std::size_t line_end(std::size_t source) { return line_end_at(source); }
+std::size_t line_end(std::size_t source) { return said_line_end(source); }
 
 std::size_t find_on_line(std::size_t source, std::string_view text, std::size_t from) {
   const std::string_view bytes = description_bytes();
