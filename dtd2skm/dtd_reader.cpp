@@ -797,14 +797,11 @@ class dtd_app : public ParserApp {
 
   // One parser run over `sysid` with the handler, the resolver's log cleared before. With
   // `source`, the run that may be the last one also records the DTD as written.
-  void run_parser(const StringC& sysid, dtd_handler& handler, bool source = false, bool final_run = true) {
+  void run_parser(const StringC& sysid, dtd_handler& handler, bool source = false) {
     options_.eventsWanted = EventsWanted();
     if (source) {
       options_.eventsWanted.addPrologMarkup();
       handler.record_source();
-    } else if (request_.parameter_comments && final_run) {
-      options_.eventsWanted.addPrologMarkup();
-      handler.record_parameter_comments();
     }
     log_.clear();
     log_.reading_xml = xml_;
@@ -855,7 +852,7 @@ class dtd_app : public ParserApp {
     StringC prolog = make_prolog(convertInput("dtd2skm"));
     int status = 0;
     with_declaration(prolog, status);
-    run_parser(prolog, handler, false, false);
+    run_parser(prolog, handler);
     std::vector<const ElementType*> types;
     if (!handler.dtd().isNull()) types = declared_elements(*handler.dtd());
     clean = handler.errorCount() - handler.catalog_errors() <= 1 && log_.failures.empty();
@@ -887,7 +884,7 @@ class dtd_app : public ParserApp {
       return 1;
     }
     fill_model(*handler.dtd(), state, handler.doctype());
-    if (request_.source || request_.parameter_comments) model_.source = std::move(handler.source());
+    if (request_.source) model_.source = std::move(handler.source());
     return 0;
   }
 

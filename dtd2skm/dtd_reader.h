@@ -18,9 +18,6 @@ struct reader_request {
   std::vector<std::string> allowed;    // --allow: more folders whose files may be read (real paths)
   bool xml = false;                    // --xml: read the DTD as XML whatever the file says
   bool source = false;                 // also record the DTD as written into dtd_model::source
-  // Without `source`: record there only the declarations that hold comments among their
-  // parameters, which a description without --modular leaves out and a note counts.
-  bool parameter_comments = false;
 };
 
 // What became of a read beyond the parser's own messages: the caps it reached, the files it

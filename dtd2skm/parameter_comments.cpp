@@ -1,9 +1,7 @@
 // Comments among a declaration's parameters, "<!ELEMENT tt - - (%inline;)* -- teletype -->":
 // those the declaration itself holds (not those of a referenced entity's text, which are that
-// text's), with the place among its tokens where each one stands. Without --modular the
-// description has no place for them, and one note counts them; the modular writer puts each on
-// the line of the part it follows (modular_line_comments.cpp).
-#include <set>
+// text's), with the place among its tokens where each one stands. The modular writer puts each
+// on the line of the part it follows (modular_line_comments.cpp).
 #include <string>
 #include <vector>
 
@@ -12,9 +10,6 @@
 #include "utf8_encode.h"
 
 namespace {
-
-constexpr std::size_t names_in_note = 5;  // the names the note gives before "and N more"
-constexpr std::size_t shown_text = 60;    // the characters of the example comment the note shows
 
 std::string utf8_text(const char_text& text) {
   std::string out;
@@ -69,34 +64,4 @@ std::string declaration_subject(const source_item& item) {
     if (token.kind == source_token::reserved) return token.text;
   }
   return "";
-}
-
-void note_left_out_parameter_comments(const dtd_source& source) {
-  std::vector<std::string> subjects;
-  std::set<std::string> named;
-  std::size_t count = 0;
-  std::string example, example_subject;
-  for (const source_item& item : source.items) {
-    const std::vector<parameter_comment> comments = own_parameter_comments(item);
-    if (comments.empty()) continue;
-    const std::string subject = declaration_subject(item);
-    if (subject == "%doctype") continue;  // skelmar's own, which it writes back with its comment
-    if (named.insert(subject).second) subjects.push_back(subject);
-    if (example.empty()) {
-      example = comments[0].text;
-      if (example.size() > shown_text) example = example.substr(0, shown_text - 3) + "...";
-      example_subject = subject;
-    }
-    count += comments.size();
-  }
-  if (count == 0) return;
-  std::string names;
-  for (std::size_t i = 0; i < subjects.size() && i < names_in_note; i++) names += (i ? ", " : "") + subjects[i];
-  if (subjects.size() > names_in_note) names += " and " + std::to_string(subjects.size() - names_in_note) + " more";
-  const bool one = count == 1;
-  write_note(names, std::to_string(count) + (one ? " comment among the parameters of a declaration is left out: the "
-                                                   "description has no place for it (--modular keeps it)"
-                                                 : " comments among the parameters of declarations are left out: the "
-                                                   "description has no place for them (--modular keeps them)") +
-                        ", as -- " + example + " -- of " + example_subject);
 }

@@ -20,7 +20,5 @@ std::vector<parameter_comment> own_parameter_comments(const source_item& item);
 std::string one_line_comment(const char_text& text);
 // The name a note gives the declaration: its first name, "%name" for a parameter entity.
 std::string declaration_subject(const source_item& item);
-// Without --modular: one note that counts the comments the description leaves out.
-void note_left_out_parameter_comments(const dtd_source& source);
 
 #endif

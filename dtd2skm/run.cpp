@@ -12,7 +12,6 @@
 #include "description.h"
 #include "dtd_reader.h"
 #include "modular.h"
-#include "parameter_comments.h"
 #include "project_version.h"
 #include "run.h"
 
@@ -101,7 +100,6 @@ int describe_dtd(int, void* context) {
   write_entity_section(model, out);
   write_minimization_section(model, out);
   write_declaration_section(model, out);
-  note_left_out_parameter_comments(model.source);
   return write_output(out);
 }
 
@@ -119,8 +117,6 @@ int run_dtd2skm(int argc, char** argv) {
     std::printf("dtd2skm %s\n", project_version);
     return 0;
   }
-  // Without --modular the description leaves out the comments among parameters: a note counts them.
-  line.request.parameter_comments = !line.modular;
   std::string sent;  // stays empty: the child writes the description itself
   int status = 0;
   switch (run_parse_child(describe_dtd, &line, sent, status)) {

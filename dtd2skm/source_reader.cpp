@@ -39,7 +39,6 @@ void source_events::record_source() {
   source_.items.reserve(16384);
 }
 
-void source_events::record_parameter_comments() { comments_only_ = true; }
 
 void source_events::use_syntax(const ConstPtr<Syntax>& syntax) {
   if (syntax.isNull()) return;
@@ -128,16 +127,9 @@ source_item& source_events::add_item(source_item::item_kind kind, const Location
 }
 
 void source_events::add_declaration(source_item::item_kind kind, const MarkupEvent& event, bool effective) {
-  if (comments_only_ && !recording_) {  // most declarations hold no comment: a look is enough
-    bool comment = false;
-    for (MarkupIter iter(event.markup()); iter.valid() && !comment; iter.advance())
-      comment = iter.type() == Markup::comment;
-    if (!comment) return;
-  }
   source_item& item = add_item(kind, event.location());
   item.effective = effective;
   add_tokens(kind, event.markup(), item.tokens, &item.comments, &item.comment_tokens);
-  if (comments_only_ && item.comments.empty()) source_.items.pop_back();
 }
 
 // The number of tokens that add_tokens makes of a markup, for the room they take, counted first:
@@ -311,37 +303,37 @@ void source_events::add_literal(const Text& text, std::vector<literal_piece>& ou
 }
 
 void source_events::elementDecl(ElementDeclEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::element, *event);
+  if (recording_) add_declaration(source_item::element, *event);
   delete event;
 }
 
 void source_events::attlistDecl(AttlistDeclEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::attlist, *event);
+  if (recording_) add_declaration(source_item::attlist, *event);
   delete event;
 }
 
 void source_events::attlistNotationDecl(AttlistNotationDeclEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::attlist, *event);
+  if (recording_) add_declaration(source_item::attlist, *event);
   delete event;
 }
 
 void source_events::entityDecl(EntityDeclEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::entity, *event, !event->ignored());
+  if (recording_) add_declaration(source_item::entity, *event, !event->ignored());
   delete event;
 }
 
 void source_events::notationDecl(NotationDeclEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::notation, *event);
+  if (recording_) add_declaration(source_item::notation, *event);
   delete event;
 }
 
 void source_events::shortrefDecl(ShortrefDeclEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::shortref, *event);
+  if (recording_) add_declaration(source_item::shortref, *event);
   delete event;
 }
 
 void source_events::usemap(UsemapEvent* event) {
-  if (recording_ || comments_only_) add_declaration(source_item::usemap, *event);
+  if (recording_) add_declaration(source_item::usemap, *event);
   delete event;
 }
 

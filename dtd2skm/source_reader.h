@@ -55,9 +55,6 @@ class source_events : public OpenSP::ErrorCountEventHandler {
  public:
   // From now on the prolog markup events go into the record.
   void record_source();
-  // From now on only the declarations that hold comments among their parameters go into the
-  // record, and nothing else.
-  void record_parameter_comments();
   dtd_source& source() { return source_; }
 
   void elementDecl(OpenSP::ElementDeclEvent* event) override;
@@ -91,7 +88,6 @@ class source_events : public OpenSP::ErrorCountEventHandler {
   std::string name_of(const OpenSP::Char* chars, size_t length, bool fold) const;
 
   bool recording_ = false;
-  bool comments_only_ = false;  // record_parameter_comments
   dtd_source source_;
   bool fold_general_ = true;
   bool fold_entities_ = false;
