@@ -9,16 +9,9 @@
 set -u
 skelmar=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 . "$(dirname "$0")/check_xml_dtd.sh"
+. "$(dirname "$0")/count_failures.sh"
 need_tools xmllint:libxml2-utils onsgmls:opensp
 make_work
-failures=0
-
-fail() {
-  echo "FAIL: $1"
-  [ -n "${2:-}" ] && head -12 "$2"
-  failures=$((failures + 1))
-}
-
 cat >"$work/doc.skm" <<'SKM'
 doc
   (%heading|
