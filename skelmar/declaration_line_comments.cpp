@@ -80,6 +80,23 @@ std::string xml_comment(const line_comment& comment) {
   return " " + xml_comment_line(comment.comment, comment.source);
 }
 
+// Where the comment begins: the first " <!--" outside a quoted default, whose text may hold one
+// ("see <!-- here").
+std::size_t comment_start(std::string_view line, std::string_view open) {
+  char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (line.compare(i, open.size(), open) == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void take_declaration_line_comment(std::int16_t section) {
@@ -88,7 +105,7 @@ void take_declaration_line_comment(std::int16_t section) {
   constexpr std::string_view open = " <!--";
   constexpr std::string_view close = "-->";
   if (line.size() < open.size() + close.size() || line.substr(line.size() - close.size()) != close) return;
-  const std::size_t at = line.find(open);
+  const std::size_t at = comment_start(line, open);
   if (at == std::string_view::npos || line.size() - at < open.size() + close.size()) return;
   std::size_t end = at;
   while (end > 0 && line[end - 1] == ' ') --end;
