@@ -110,6 +110,10 @@ std::map<std::size_t, use_context> attlist_reference_contexts(const token_list& 
 std::map<std::size_t, use_context> group_reference_contexts(const token_list& tokens);
 std::map<std::size_t, use_context> set_reference_contexts(const token_list& tokens, std::size_t begin);
 std::map<std::size_t, use_context> exception_reference_contexts(const token_list& tokens);
+// Exception tokens from `begin` on as the description writes them: a kept reference as "%name;"
+// (after a blank where it gives whole exception groups), "-(" and "+(" after a blank.
+std::string exception_text(const token_list& tokens, std::size_t begin,
+                           const std::map<std::size_t, use_context>& contexts, const modular_plan& plan);
 // The parts of an element declaration: [name_end, content_begin) is the minimization,
 // [content_begin, content_end) the content, the rest the exceptions.
 struct element_parts {

@@ -289,23 +289,7 @@ std::string exception_entity_text(const std::string& name, const modular_plan& p
   auto text = plan.texts.find(name);
   if (text == plan.texts.end()) return "";
   const token_list& tokens = text->second;
-  std::map<std::size_t, use_context> contexts = exception_reference_contexts(tokens);
-  std::string out;
-  for (std::size_t i = 0; i < tokens.size(); i++) {
-    const source_token& token = tokens[i];
-    if (token.kind == source_token::reference_start) {
-      auto found = contexts.find(i);
-      if (found != contexts.end() && plan.kept_as(token.text, found->second)) {
-        out += "%" + token.text + ";";
-        i = reference_close(tokens, i);
-      }
-      continue;
-    }
-    if (token.kind == source_token::reference_end) continue;
-    if ((token.text == "-(" || token.text == "+(") && !out.empty()) out += " ";
-    out += token.text;
-  }
-  return out;
+  return exception_text(tokens, 0, exception_reference_contexts(tokens), plan);
 }
 
 const std::map<std::size_t, use_context>& modular_plan::contexts_of(const source_item& item) const {

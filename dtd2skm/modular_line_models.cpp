@@ -4,27 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "model_marks.h"
 #include "modular.h"
 
 namespace {
-
-bool is_mark(char c) {
-  switch (c) {
-    case '&': case '(': case ')': case ',': case '*': case '+': case '?': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
 
 // skelmar reads text as one model group: no blank, balanced parentheses, the first one closed by
 // the last ")", at most one occurrence indicator after it.
 bool reads_as_one_group(const std::string& text) {
   if (text.size() < 3 || text[0] != '(' || text.find(' ') != std::string::npos) return false;
   std::size_t close = text.size() - 1;
-  if (is_occurrence(text[close])) --close;
+  if (is_occurrence_mark(text[close])) --close;
   if (text[close] != ')') return false;
   long depth = 0;
   for (std::size_t i = 0; i <= close; ++i) {
@@ -45,7 +35,7 @@ std::string model_on_line(const std::vector<std::string>& lines, bool group_of_i
   for (const std::string& line : lines) {
     // Lines whose member ends without a connector are parted by a blank, which the line has no
     // room for: such a model keeps its lines.
-    if (!joined.empty() && !is_mark(joined.back())) return "";
+    if (!joined.empty() && !is_model_mark(joined.back())) return "";
     joined += line;
   }
   const std::string text = group_of_its_own ? joined : "(" + joined + ")";

@@ -75,11 +75,12 @@ bool refers_to_other_groups(const token_list& tokens, std::size_t begin, std::si
   return false;
 }
 
-// The exceptions as the tokens give them, a kept group's reference as "%name;".
-std::string exception_tokens(const token_list& tokens, const element_parts& parts,
-                             const std::map<std::size_t, use_context>& contexts, const modular_plan& plan) {
+}  // namespace
+
+std::string exception_text(const token_list& tokens, std::size_t begin,
+                           const std::map<std::size_t, use_context>& contexts, const modular_plan& plan) {
   std::string out;
-  for (std::size_t i = parts.content_end; i < tokens.size(); i++) {
+  for (std::size_t i = begin; i < tokens.size(); i++) {
     const source_token& token = tokens[i];
     if (token.kind == source_token::reference_start) {
       auto found = contexts.find(i);
@@ -96,6 +97,8 @@ std::string exception_tokens(const token_list& tokens, const element_parts& part
   }
   return out;
 }
+
+namespace {
 
 bool is_plain_pcdata(const content_token& model) {
   return model.kind == content_token::group_token && model.occurrence == 0 && model.members.size() == 1 &&
@@ -212,7 +215,7 @@ void write_element_definitions(const source_item& item, const modular_plan& plan
     std::string exceptions = write_exceptions(element);
     // For XML, the references to empty texts after the model that the description keeps.
     if ((!exceptions.empty() || plan.model->xml) && parts.content_end < tokens.size())
-      exceptions = exception_tokens(tokens, parts, contexts, plan);
+      exceptions = exception_text(tokens, parts.content_end, contexts, plan);
     out.begin(section_kind::elements);
     std::string element_line;
     // The comments among the declaration's parameters end the line of its first element.

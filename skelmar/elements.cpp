@@ -7,6 +7,7 @@
 #include "description_limits.h"
 #include "diagnostics.h"
 #include "functions.h"
+#include "model_marks.h"
 #include "modular.h"
 #include "name_index.h"
 #include "record_store.h"
@@ -75,17 +76,6 @@ unsigned char name_character_kind(char c) {
 }
 
 bool is_name_delimiter(char c) { return name_character_kind(c) == name_delimiter; }
-
-bool is_mark(char c) {
-  switch (c) {
-    case '&': case '(': case ')': case ',': case '*': case '+': case '?': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
 
 std::string record_number() { return std::to_string(record_num); }
 
@@ -167,7 +157,7 @@ int validate_cm(const std::string& cm) {
       after_connector = true;
     } else if (c == '(' || c == ')') {
       after_connector = false;
-    } else if (is_occurrence(c) && after_connector) {
+    } else if (is_occurrence_mark(c) && after_connector) {
       report(occurs_after_connector, stdout, "validate_cm: An occurs character cannot appear after a connector!\n", cm);
       return 0;
     }
@@ -183,7 +173,7 @@ std::string_view parse_ename(std::string_view text, std::string& cm, std::string
   cm.clear();
   std::size_t at = 0;
   std::string_view name = extract_ename(text, cm, spare, at);
-  while (at < text.size() && is_mark(text[at])) cm += text[at++];
+  while (at < text.size() && is_model_mark(text[at])) cm += text[at++];
   if (at < text.size()) ++at;  // the gap after the marks
   if (!validate_cm(cm)) report(continuation_text, stdout, "  " + std::string(text) + "\n");
   inclusion = text.substr(at);

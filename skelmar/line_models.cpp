@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "functions.h"
+#include "model_marks.h"
 #include "modular.h"
 #include "skelmar.h"
 
@@ -24,15 +25,13 @@ bool is_declared_content(std::string_view word) {
   return word == "EMPTY" || word == "CDATA" || word == "RCDATA" || word == "ANY";
 }
 
-bool is_occurrence(char c) { return c == '*' || c == '+' || c == '?'; }
-
 // The word is a model group: balanced parentheses, the first one closed by the last ")" of the
 // word, with at most one occurrence indicator after it. Its inner text goes to inner_first and
 // inner_end (offsets in word) when the outer parentheses are the model's own, else the whole word.
 bool model_group_word(std::string_view word, std::size_t& first, std::size_t& end) {
   if (word.size() < 3 || word[0] != '(') return false;
   std::size_t close = word.size() - 1;
-  const bool indicated = is_occurrence(word[close]);
+  const bool indicated = is_occurrence_mark(word[close]);
   if (indicated) --close;
   if (word[close] != ')') return false;
   long depth = 0;
